@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds Kestrova with its tests (installing what is missing) and runs every test: once in a normal
+# build, once more under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzzer for a minute.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+tools/install-deps.sh build run test || exit 1
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export QT_QPA_PLATFORM=offscreen
+
+build_and_test() { # <build dir> <cmake options...>
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || { echo "error: configuring $dir failed." >&2; return 1; }
+    cmake --build "$dir" -j "$jobs" || { echo "error: building $dir failed." >&2; return 1; }
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" || { echo "error: tests failed in $dir." >&2; return 1; }
+}
+
+echo "== tests"
+build_and_test build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_BENCHMARKS=ON
+
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+build_and_test build/asan -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON -DKESTROVA_BENCHMARKS=OFF
+
+if [[ -d fuzz ]]; then
+    echo "== fuzzing the page parser for 60 seconds"
+    CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_FUZZ=ON \
+        -DKESTROVA_TESTS=OFF >/dev/null || { echo "error: configuring the fuzz build failed." >&2; exit 1; }
+    cmake --build build/fuzz --target fuzz_page_links -j "$jobs" || { echo "error: building the fuzzer failed." >&2; exit 1; }
+    corpus=$(mktemp -d)
+    trap 'rm -rf "$corpus"' EXIT
+    build/fuzz/fuzz/fuzz_page_links -max_total_time=60 -max_len=65536 -print_final_stats=1 "$corpus" fuzz/corpus \
+        || { echo "error: the fuzzer found a failure (see above)." >&2; exit 1; }
+fi
+echo "All tests passed."
