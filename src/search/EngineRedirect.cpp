@@ -75,7 +75,7 @@ QString UnwrapEngineRedirect(const QString& address, const QUrl& pageAddress)
         url.path(QUrl::FullyEncoded) != u"/ck/a")
         return address;
 
-    // Only the first "u" counts: the engine puts the target there and nothing after it is looked at.
+    // The target is the first "u" value; a later one never replaces it.
     const QString value = QUrlQuery(url).queryItemValue(QStringLiteral("u"), QUrl::FullyDecoded);
     if (!value.startsWith(u"a1"))
         return address;
