@@ -53,7 +53,8 @@ done
 # Each library the packaged program links, traced back to the package that ships it.
 program=$work/root/usr/bin/kestrova
 if [[ -x $program ]]; then
-    [[ $(file -b "$program") == ELF*", stripped" ]] || fail "the packaged program is not stripped: $(file -b "$program")"
+    kind=$(file -b "$program")
+    [[ $kind == ELF*", stripped" ]] || fail "the packaged program is not stripped: $kind"
     # Only the libraries it names itself: what those need in turn, their own packages depend on.
     needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     [[ -n $needed ]] || fail "readelf finds no NEEDED entries in the program"

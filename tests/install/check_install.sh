@@ -27,11 +27,13 @@ metainfo=share/metainfo/$metainfo_id.metainfo.xml
 # Exactly these files, nothing missing and nothing stray (no libraries, headers or test programs).
 expected=(bin/kestrova "$desktop" "$metainfo")
 for n in "${sizes[@]}"; do expected+=("share/icons/hicolor/${n}x${n}/apps/kestrova.png"); done
-diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) >&2 ||
+installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
+diff <(printf '%s\n' "${expected[@]}" | sort) <(echo "$installed") >&2 ||
     fail "the installed files differ from the expected list (< expected, > installed)"
 
 [[ -x $prefix/bin/kestrova ]] || fail "bin/kestrova is not executable"
-[[ -f $prefix/$desktop ]] && desktop-file-validate "$prefix/$desktop" >&2 || fail "desktop-file-validate rejects $desktop"
+[[ -f $prefix/$desktop ]] && desktop-file-validate "$prefix/$desktop" >&2 ||
+    fail "desktop-file-validate rejects $desktop"
 [[ -f $prefix/$metainfo ]] && appstreamcli validate --no-net "$prefix/$metainfo" >&2 ||
     fail "appstreamcli validate rejects $metainfo"
 # The tree as a whole: the metainfo's launchable must name an installed desktop entry.
