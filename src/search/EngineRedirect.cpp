@@ -1,0 +1,104 @@
+#include "search/EngineRedirect.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <optional>
+
+namespace kestrova {
+
+namespace {
+
+bool IsEngineHost(const QString& host)
+{
+    // QUrl has already lower-cased the host; a suffix test on ".bing.com" keeps out evilbing.com and
+    // bing.com.evil.example alike.
+    return host == u"bing.com" || host.endsWith(u".bing.com");
+}
+
+int Base64UrlValue(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return c - u'A';
+    if (c >= u'a' && c <= u'z')
+        return c - u'a' + 26;
+    if (c >= u'0' && c <= u'9')
+        return c - u'0' + 52;
+    if (c == u'-')
+        return 62;
+    if (c == u'_')
+        return 63;
+    return -1;
+}
+
+// Strict base64url: only the URL-safe alphabet, padding either absent or complete, no stray bits in the
+// last character. Qt's decoder is more forgiving than that, so this one is written out.
+std::optional<QByteArray> DecodeBase64Url(QStringView text)
+{
+    qsizetype padding = 0;
+    while (padding < 2 && text.endsWith(u'='))
+        text.chop(1), ++padding;
+    if (text.size() % 4 == 1)
+        return std::nullopt;
+    if (padding > 0 && (text.size() + padding) % 4 != 0)
+        return std::nullopt;
+
+    QByteArray bytes;
+    bytes.reserve(text.size() * 3 / 4);
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const QChar c : text) {
+        const int value = Base64UrlValue(c.unicode());
+        if (value < 0)
+            return std::nullopt;
+        buffer = (buffer << 6) | quint32(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.append(char((buffer >> bits) & 0xFF));
+        }
+    }
+    if ((buffer & ((1u << bits) - 1)) != 0)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+QString UnwrapEngineRedirect(const QString& address, const QUrl& pageAddress)
+{
+    // The browser hands over absolute addresses, but a protocol-relative one is resolved here all the same.
+    const QUrl url = pageAddress.resolved(QUrl(address));
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") || !IsEngineHost(url.host()) ||
+        url.path(QUrl::FullyEncoded) != u"/ck/a")
+        return address;
+
+    // The target is the first "u" value; a later one never replaces it.
+    const QString value = QUrlQuery(url).queryItemValue(QStringLiteral("u"), QUrl::FullyDecoded);
+    if (!value.startsWith(u"a1"))
+        return address;
+    const std::optional<QByteArray> bytes = DecodeBase64Url(QStringView(value).mid(2));
+    if (!bytes || bytes->isEmpty())
+        return address;
+
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString target = utf8.decode(*bytes);
+    if (utf8.hasError())
+        return address;
+    // Control characters (a NUL, a line break) cannot stand in an address, so such a value was no target.
+    if (std::any_of(target.cbegin(), target.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+        return address;
+
+    const QUrl targetUrl(target);
+    if (!targetUrl.isValid())
+        return address;
+    if (!targetUrl.isRelative())
+        return target;
+    const QUrl resolved = pageAddress.resolved(targetUrl);
+    // With no page address to resolve against, a relative target is no address at all.
+    return resolved.isValid() && !resolved.isRelative() ? resolved.toString() : address;
+}
+
+} // namespace kestrova
