@@ -47,8 +47,8 @@ QByteArray charsetAfter(QByteArrayView text, qsizetype from)
         ++i;
     }
     const qsizetype start = i;
-    while (i < text.size() && text[i] != quote && text[i] != ';' && text[i] != '>' && text[i] != '/' &&
-           (quote || !isAsciiSpace(text[i])))
+    while (i < text.size() && text[i] != ';' && text[i] != '>' &&
+           (quote ? text[i] != quote : !isAsciiSpace(text[i]) && text[i] != '"' && text[i] != '\'' && text[i] != '/'))
         ++i;
     return text.sliced(start, i - start).trimmed().toByteArray();
 }
@@ -148,7 +148,13 @@ public:
         flushBreaks();
         m_pendingSpace = false;
         m_out += c;
-        m_atLineStart = c == u'\n';
+        m_atLineStart = true;
+    }
+    // A table cell starts a box of its own: its leading white space collapses away.
+    void boxStart()
+    {
+        m_pendingSpace = false;
+        m_atLineStart = true;
     }
     QString result() const
     {
@@ -215,7 +221,6 @@ bool isUnrendered(myhtml_tree_node_t* node)
     case MyHTML_TAG_AUDIO:
     case MyHTML_TAG_CANVAS:
     case MyHTML_TAG_TEXTAREA:
-    case MyHTML_TAG_SELECT:
         return true;
     default:
         return hasAttribute(node, "hidden", 6);
@@ -266,6 +271,8 @@ int blockBreaks(myhtml_tree_node_t* node)
     case MyHTML_TAG_MENU:
     case MyHTML_TAG_NAV:
     case MyHTML_TAG_OL:
+    case MyHTML_TAG_OPTION:
+    case MyHTML_TAG_OPTGROUP:
     case MyHTML_TAG_PLAINTEXT:
     case MyHTML_TAG_PRE:
     case MyHTML_TAG_SECTION:
@@ -374,6 +381,8 @@ QString innerText(myhtml_tree_node_t* element)
             }
             if (const int breaks = blockBreaks(node))
                 builder.requiredBreaks(breaks);
+            else if (isCell(node))
+                builder.boxStart();
             if (preservesSpace(node))
                 ++preserveDepth;
             return true;
