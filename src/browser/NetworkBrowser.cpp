@@ -18,8 +18,7 @@ namespace {
 // The engine serves plain clients a degraded page; these are the headers of a desktop browser.
 constexpr char userAgent[] =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0.0.0 Safari/537.36";
-constexpr char acceptHeader[] =
-    "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8";
+constexpr char acceptHeader[] = "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8";
 constexpr char acceptLanguage[] = "zh-CN,zh;q=0.9";
 constexpr int maximumRedirects = 20;
 
@@ -28,10 +27,7 @@ constexpr int maximumRedirects = 20;
 class SystemProxyFactory : public QNetworkProxyFactory
 {
 public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
-    {
-        return systemProxyForQuery(query);
-    }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override { return systemProxyForQuery(query); }
 };
 
 const LinkDocument& emptyDocument()
@@ -69,6 +65,7 @@ void NetworkBrowser::Navigate(const QString& address)
     if (m_busy) {
         // Abandoned: its completion is reported now, and its document, should it still arrive, is dropped.
         dropReply();
+        m_deadline.stop();
         QMetaObject::invokeMethod(this, &WebBrowser::DownloadComplete, Qt::QueuedConnection);
     }
     const quint64 navigation = ++m_navigation;
@@ -76,6 +73,7 @@ void NetworkBrowser::Navigate(const QString& address)
     QMetaObject::invokeMethod(this, &WebBrowser::DownloadBegin, Qt::QueuedConnection);
 
     const QUrl url(address.trimmed());
+    m_requested = url;
     const QString scheme = url.scheme();
     if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
         startRequest(url);
@@ -124,7 +122,6 @@ void NetworkBrowser::replyFinished()
     readBody();
     if (m_reply != reply)
         return; // the cap was hit
-    m_deadline.stop();
     if (reply->error() != QNetworkReply::NoError ||
         !isHtml(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
         fail();
@@ -133,6 +130,8 @@ void NetworkBrowser::replyFinished()
     const QUrl address = reply->url();
     const QByteArray contentType = reply->rawHeader("Content-Type");
     const QByteArray page = std::exchange(m_body, {});
+    // The deadline keeps running through the parse: a pathological page fails in time instead of
+    // holding the run (its late result is then dropped like any stale one).
     dropReply();
 
     const quint64 navigation = m_navigation;
@@ -150,7 +149,7 @@ void NetworkBrowser::replyFinished()
 
 void NetworkBrowser::fail()
 {
-    const QUrl address = m_reply ? m_reply->url() : QUrl();
+    const QUrl address = m_reply ? m_reply->url() : m_requested;
     dropReply();
     finish(m_navigation, emptyDocument(), address);
 }
@@ -159,6 +158,7 @@ void NetworkBrowser::finish(quint64 navigation, LinkDocument document, const QUr
 {
     if (navigation != m_navigation || !m_busy)
         return; // abandoned, and already reported
+    m_deadline.stop();
     m_document = std::move(document);
     m_documentAddress = address;
     m_busy = false;
@@ -167,7 +167,6 @@ void NetworkBrowser::finish(quint64 navigation, LinkDocument document, const QUr
 
 void NetworkBrowser::dropReply()
 {
-    m_deadline.stop();
     m_body.clear();
     if (!m_reply)
         return;

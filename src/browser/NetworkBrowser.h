@@ -73,6 +73,7 @@ private:
     QTimer m_deadline;
     std::chrono::milliseconds m_transferTimeout = defaultTransferTimeout;
 
+    QUrl m_requested;         // address of the newest navigation
     quint64 m_navigation = 0; // id of the newest navigation
     bool m_busy = false;
     LinkDocument m_document;

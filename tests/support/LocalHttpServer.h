@@ -33,12 +33,12 @@ struct HttpResponse
     int status = 200;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    bool contentLength = true;                   // else the body ends when the connection closes
-    std::chrono::milliseconds delay{0};          // before the status line is sent
-    qsizetype chunkSize = 0;                     // > 0: the body goes out in pieces of this size...
-    std::chrono::milliseconds chunkInterval{0};  // ...one piece per interval
-    bool stall = false;                          // read the request, then never answer
-    std::function<void(QTcpSocket&)> raw;        // does everything itself, once the request is read
+    bool contentLength = true;                  // else the body ends when the connection closes
+    std::chrono::milliseconds delay{0};         // before the status line is sent
+    qsizetype chunkSize = 0;                    // > 0: the body goes out in pieces of this size...
+    std::chrono::milliseconds chunkInterval{0}; // ...one piece per interval
+    bool stall = false;                         // read the request, then never answer
+    std::function<void(QTcpSocket&)> raw;       // does everything itself, once the request is read
 
     HttpResponse& addHeader(const QByteArray& name, const QByteArray& value)
     {
