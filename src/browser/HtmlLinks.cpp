@@ -583,12 +583,10 @@ std::optional<WebUrl> parseWebUrl(QStringView input, const WebUrl* base)
         else
             while (rest.startsWith(u'/'))
                 rest = rest.sliced(1);
-        if (!url.scheme.isEmpty())
-            rest = (u"//"_qs + rest.toString());
     } else if (!base) {
         return std::nullopt;
     }
-    QString restOwned = rest.toString();
+    QString restOwned = url.scheme.isEmpty() ? rest.toString() : u"//"_qs + rest.toString();
     if (url.scheme.isEmpty())
         url.scheme = base->scheme;
 
