@@ -21,11 +21,11 @@ private:
     std::uint64_t m_state = 20130324;
 };
 
-const char* const words[] = {"软件",   "下载",     "免费",   "官方",   "绿色版",  "安装包", "最新版", "中文",
-                             "破解",   "工具",     "播放器", "浏览器", "输入法",  "压缩",   "杀毒",   "驱动",
-                             "setup",  "download", "free",   "portable", "release", "x64",   "win10",  "v2.3.1"};
-const char* const hosts[] = {"www.onlinedown.net", "www.pc6.com", "soft.example.cn", "www.xiazaiba.com",
-                             "dl.pconline.com.cn", "www.crsky.com", "github.com",    "www.runoob.com"};
+const char* const words[] = {"软件",  "下载",     "免费",   "官方",     "绿色版",  "安装包", "最新版", "中文",
+                             "破解",  "工具",     "播放器", "浏览器",   "输入法",  "压缩",   "杀毒",   "驱动",
+                             "setup", "download", "free",   "portable", "release", "x64",    "win10",  "v2.3.1"};
+const char* const hosts[] = {"www.onlinedown.net", "www.pc6.com",   "soft.example.cn", "www.xiazaiba.com",
+                             "dl.pconline.com.cn", "www.crsky.com", "github.com",      "www.runoob.com"};
 
 QByteArray phrase(Random& random, int count)
 {
@@ -46,9 +46,11 @@ QByteArray resultBlock(Random& random, int index)
     const QByteArray h = "ID=SERP," + QByteArray::number(5100 + index);
     QByteArray b;
     b += "<li class=\"b_algo\" data-id=\"" + id + "\"><div class=\"b_tpcn\"><a class=\"tilk\" aria-label=\"" + host +
-         "\" href=\"" + url + "\" h=\"" + h + ".1\" target=\"_blank\"><div class=\"tpic\"><img class=\"rms_img\" "
+         "\" href=\"" + url + "\" h=\"" + h +
+         ".1\" target=\"_blank\"><div class=\"tpic\"><img class=\"rms_img\" "
          "height=\"16\" width=\"16\" src=\"data:image/png;base64,iVBORw0KGgo=\"/></div><div class=\"tptxt\">"
-         "<div class=\"tptt\">" + host + "</div><div class=\"tpmeta\"><cite>" + url + "</cite></div></div></a></div>\n";
+         "<div class=\"tptt\">" +
+         host + "</div><div class=\"tpmeta\"><cite>" + url + "</cite></div></div></a></div>\n";
     b += "<h2><a target=\"_blank\" href=\"" + url + "\" h=\"" + h + ".2\">" + phrase(random, 2) + " <strong>" +
          phrase(random, 1) + "</strong> " + phrase(random, 3) + " &amp; " + phrase(random, 1) + "</a></h2>\n";
     b += "<div class=\"b_caption\" role=\"contentinfo\"><p class=\"b_lineclamp2\"><span class=\"news_dt\">2024-0" +
@@ -62,7 +64,8 @@ QByteArray resultBlock(Random& random, int index)
     }
     b += "</ul><div class=\"b_attribution\"><a href=\"//" + host + "/\">" + host +
          "</a> <a href=\"javascript:void(0)\" aria-label=\"更多\">&#8942;</a>"
-         "<a href=\"https://cc.bingj.com/cache.aspx?d=" + id + "&amp;w=" + id + "\">网页快照</a></div></li>\n";
+         "<a href=\"https://cc.bingj.com/cache.aspx?d=" +
+         id + "&amp;w=" + id + "\">网页快照</a></div></li>\n";
     return b;
 }
 

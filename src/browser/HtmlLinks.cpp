@@ -47,8 +47,8 @@ QByteArray charsetAfter(QByteArrayView text, qsizetype from)
         ++i;
     }
     const qsizetype start = i;
-    while (i < text.size() && text[i] != quote && text[i] != ';' && text[i] != '>' && text[i] != '/' &&
-           (quote || !isAsciiSpace(text[i])))
+    while (i < text.size() && text[i] != ';' && text[i] != '>' &&
+           (quote ? text[i] != quote : !isAsciiSpace(text[i]) && text[i] != '"' && text[i] != '\'' && text[i] != '/'))
         ++i;
     return text.sliced(start, i - start).trimmed().toByteArray();
 }
@@ -89,13 +89,13 @@ enum class PageEncoding { Utf8, Other };
 // the Latin-1 labels as windows-1252. Empty for UTF-8.
 QByteArray decoderName(const QByteArray& label)
 {
-    static const char* const utf8[] = {"utf-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8",
-                                       "x-unicode20utf8"};
-    static const char* const gb[] = {"gbk",    "gb2312",    "gb_2312",         "gb_2312-80", "chinese",
-                                     "x-gbk",  "csgb2312",  "csiso58gb231280", "iso-ir-58",  "gb18030"};
-    static const char* const latin[] = {"iso-8859-1", "iso8859-1", "latin1", "l1",      "ascii",       "us-ascii",
-                                        "cp1252",     "cp819",     "ibm819", "iso88591", "iso_8859-1", "windows-1252",
-                                        "x-cp1252",   "csisolatin1"};
+    static const char* const utf8[] = {"utf-8",         "utf8",          "unicode-1-1-utf-8",
+                                       "unicode11utf8", "unicode20utf8", "x-unicode20utf8"};
+    static const char* const gb[] = {"gbk",   "gb2312",   "gb_2312",         "gb_2312-80", "chinese",
+                                     "x-gbk", "csgb2312", "csiso58gb231280", "iso-ir-58",  "gb18030"};
+    static const char* const latin[] = {"iso-8859-1", "iso8859-1",    "latin1",   "l1",         "ascii",
+                                        "us-ascii",   "cp1252",       "cp819",    "ibm819",     "iso88591",
+                                        "iso_8859-1", "windows-1252", "x-cp1252", "csisolatin1"};
     if (label.isEmpty())
         return {};
     for (const char* name : utf8)
@@ -148,7 +148,13 @@ public:
         flushBreaks();
         m_pendingSpace = false;
         m_out += c;
-        m_atLineStart = c == u'\n';
+        m_atLineStart = true;
+    }
+    // A table cell starts a box of its own: its leading white space collapses away.
+    void boxStart()
+    {
+        m_pendingSpace = false;
+        m_atLineStart = true;
     }
     QString result() const
     {
@@ -215,7 +221,6 @@ bool isUnrendered(myhtml_tree_node_t* node)
     case MyHTML_TAG_AUDIO:
     case MyHTML_TAG_CANVAS:
     case MyHTML_TAG_TEXTAREA:
-    case MyHTML_TAG_SELECT:
         return true;
     default:
         return hasAttribute(node, "hidden", 6);
@@ -266,6 +271,8 @@ int blockBreaks(myhtml_tree_node_t* node)
     case MyHTML_TAG_MENU:
     case MyHTML_TAG_NAV:
     case MyHTML_TAG_OL:
+    case MyHTML_TAG_OPTION:
+    case MyHTML_TAG_OPTGROUP:
     case MyHTML_TAG_PLAINTEXT:
     case MyHTML_TAG_PRE:
     case MyHTML_TAG_SECTION:
@@ -287,8 +294,7 @@ bool preservesSpace(myhtml_tree_node_t* node)
     if (!isHtml(node))
         return false;
     const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
-    return tag == MyHTML_TAG_PRE || tag == MyHTML_TAG_LISTING || tag == MyHTML_TAG_XMP ||
-           tag == MyHTML_TAG_PLAINTEXT;
+    return tag == MyHTML_TAG_PRE || tag == MyHTML_TAG_LISTING || tag == MyHTML_TAG_XMP || tag == MyHTML_TAG_PLAINTEXT;
 }
 
 myhtml_tree_node_t* nextElementSibling(myhtml_tree_node_t* node)
@@ -325,8 +331,7 @@ bool hasFollowingRow(myhtml_tree_node_t* row)
 
 // Depth-first walk of the subtree below root without recursion: enter(node) says whether to descend;
 // leave(node) runs after a node and everything below it.
-template <typename Enter, typename Leave>
-void walk(myhtml_tree_node_t* root, Enter enter, Leave leave)
+template <typename Enter, typename Leave> void walk(myhtml_tree_node_t* root, Enter enter, Leave leave)
 {
     myhtml_tree_node_t* node = myhtml_node_child(root);
     while (node) {
@@ -374,6 +379,8 @@ QString innerText(myhtml_tree_node_t* element)
             }
             if (const int breaks = blockBreaks(node))
                 builder.requiredBreaks(breaks);
+            else if (isCell(node))
+                builder.boxStart();
             if (preservesSpace(node))
                 ++preserveDepth;
             return true;
@@ -423,6 +430,186 @@ QStringView schemeOf(QStringView reference)
     return {};
 }
 
+bool isWebScheme(QStringView scheme)
+{
+    return scheme.compare(u"http", Qt::CaseInsensitive) == 0 || scheme.compare(u"https", Qt::CaseInsensitive) == 0;
+}
+
+// An http(s) address split the way a browser keeps it: every part already escaped as the browser
+// serializes it, escapes that the page wrote kept exactly as written (QUrl would normalize them).
+struct WebUrl
+{
+    QString scheme; // lower case
+    QString authority;
+    QString path;
+    std::optional<QString> query;
+    std::optional<QString> fragment;
+
+    QString serialize() const
+    {
+        QString out = scheme + u"://"_qs + authority + path;
+        if (query)
+            out += u'?' + *query;
+        if (fragment)
+            out += u'#' + *fragment;
+        return out;
+    }
+};
+
+enum class UrlPart { Path, Query, Fragment };
+
+bool mustEscape(char16_t c, UrlPart part)
+{
+    if (c <= 0x20 || c == 0x7F || c == u'"' || c == u'<' || c == u'>')
+        return true;
+    switch (part) {
+    case UrlPart::Path:
+        return c == u'`' || c == u'{' || c == u'}' || c == u'|' || c == u'^';
+    case UrlPart::Query:
+        return c == u'\'';
+    case UrlPart::Fragment:
+        return c == u'`';
+    }
+    return false;
+}
+
+QString escape(QStringView text, UrlPart part)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80 && !mustEscape(c.unicode(), part)) {
+            out += c;
+            continue;
+        }
+        qsizetype j = i + 1;
+        if (c.isHighSurrogate() && j < text.size() && text[j].isLowSurrogate())
+            ++j;
+        const QByteArray bytes = c.unicode() < 0x80 ? QByteArray(1, char(c.unicode())) : text.sliced(i, j - i).toUtf8();
+        for (const char byte : bytes)
+            out += u'%' + QString::number(uchar(byte), 16).toUpper().rightJustified(2, u'0');
+        i = j - 1;
+    }
+    return out;
+}
+
+bool isDotSegment(QStringView segment, bool twoDots)
+{
+    const QString lowered = segment.toString().toLower().replace(u"%2e"_qs, u"."_qs);
+    return lowered == (twoDots ? u".."_qs : u"."_qs);
+}
+
+// Resolves "." and ".." segments (written plainly or as %2e) of an absolute path.
+QString normalizePath(QStringView path)
+{
+    QStringList out;
+    const QList<QStringView> segments = path.sliced(1).split(u'/');
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const bool last = i + 1 == segments.size();
+        if (isDotSegment(segments[i], true)) {
+            if (!out.isEmpty())
+                out.removeLast();
+            if (last)
+                out.append(QString());
+        } else if (isDotSegment(segments[i], false)) {
+            if (last)
+                out.append(QString());
+        } else {
+            out.append(segments[i].toString());
+        }
+    }
+    return u'/' + out.join(u'/');
+}
+
+// userinfo@host:port, with the host in its ASCII form and a default port dropped; nullopt when invalid.
+std::optional<QString> parseAuthority(QStringView authority, const QString& scheme)
+{
+    QUrl url;
+    url.setScheme(scheme);
+    url.setAuthority(authority.toString(), QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    QString out;
+    if (!url.userInfo().isEmpty())
+        out += url.userInfo(QUrl::FullyEncoded) + u'@';
+    const QString host = url.host(QUrl::FullyEncoded);
+    out += host.contains(u':') ? u'[' + host + u']' : host;
+    const int port = url.port();
+    if (port >= 0 && !(port == 80 && scheme == u"http") && !(port == 443 && scheme == u"https"))
+        out += u':' + QString::number(port);
+    return out;
+}
+
+// Parses an http(s) reference, absolute or relative to base, as a browser's URL parser does for these
+// schemes; nullopt when it is no valid http(s) address.
+std::optional<WebUrl> parseWebUrl(QStringView input, const WebUrl* base)
+{
+    WebUrl url;
+    QStringView rest = input;
+    const QStringView scheme = schemeOf(input);
+    if (!scheme.isEmpty()) {
+        if (!isWebScheme(scheme))
+            return std::nullopt;
+        url.scheme = scheme.toString().toLower();
+        rest = input.sliced(scheme.size() + 1);
+        // "http:page.htm" on an http page is relative; otherwise any number of slashes leads the host.
+        if (base && url.scheme == base->scheme && !rest.startsWith(u'/'))
+            url.scheme.clear();
+        else
+            while (rest.startsWith(u'/'))
+                rest = rest.sliced(1);
+        if (!url.scheme.isEmpty())
+            rest = (u"//"_qs + rest.toString());
+    } else if (!base) {
+        return std::nullopt;
+    }
+    QString restOwned = rest.toString();
+    if (url.scheme.isEmpty())
+        url.scheme = base->scheme;
+
+    qsizetype fragmentAt = restOwned.indexOf(u'#');
+    if (fragmentAt >= 0) {
+        url.fragment = escape(QStringView(restOwned).sliced(fragmentAt + 1), UrlPart::Fragment);
+        restOwned.truncate(fragmentAt);
+    }
+    const qsizetype queryAt = restOwned.indexOf(u'?');
+    std::optional<QString> query;
+    if (queryAt >= 0) {
+        query = escape(QStringView(restOwned).sliced(queryAt + 1), UrlPart::Query);
+        restOwned.truncate(queryAt);
+    }
+    const QStringView path = restOwned;
+
+    if (path.startsWith(u"//")) {
+        const QStringView afterSlashes = path.sliced(2);
+        qsizetype slash = afterSlashes.indexOf(u'/');
+        const QStringView authority = slash < 0 ? afterSlashes : afterSlashes.first(slash);
+        const std::optional<QString> parsed = parseAuthority(authority, url.scheme);
+        if (!parsed)
+            return std::nullopt;
+        url.authority = *parsed;
+        url.path = normalizePath(escape(slash < 0 ? u"/"_qs : afterSlashes.sliced(slash).toString(), UrlPart::Path));
+        url.query = query;
+        return url;
+    }
+    if (!base)
+        return std::nullopt;
+    url.authority = base->authority;
+    if (path.isEmpty()) {
+        url.path = base->path;
+        url.query = queryAt >= 0 ? query : base->query;
+        return url;
+    }
+    const QString escaped = escape(path, UrlPart::Path);
+    if (path.startsWith(u'/'))
+        url.path = normalizePath(escaped);
+    else
+        url.path = normalizePath(QStringView(base->path).first(base->path.lastIndexOf(u'/') + 1).toString() + escaped);
+    url.query = query;
+    return url;
+}
+
 class HrefResolver
 {
 public:
@@ -430,16 +617,37 @@ public:
     {
         if (!queryEncoding.isEmpty())
             m_queryEncoder.emplace(queryEncoding.constData());
+        if (isWebScheme(base.scheme()))
+            m_webBase = parseWebUrl(base.toString(QUrl::FullyEncoded), nullptr);
+    }
+    // Resolves against the address a <base href> gave, if it is an http(s) address, else the page's.
+    HrefResolver(const QUrl& page, const QByteArray& queryEncoding, const QString& baseHref)
+        : HrefResolver(page, queryEncoding)
+    {
+        const QStringView scheme = schemeOf(clean(baseHref));
+        if (!m_webBase || !(scheme.isEmpty() || isWebScheme(scheme)))
+            return;
+        if (std::optional<WebUrl> base = parseWebUrl(clean(baseHref), &*m_webBase)) {
+            m_webBase = std::move(base);
+            m_base = QUrl(m_webBase->serialize());
+        }
     }
 
     // Resolves as a browser's href getter does; an address that does not parse is returned as written.
     QString resolve(const QString& written) const
     {
-        const std::optional<QUrl> url = parse(written);
-        return url ? serialize(*url) : written;
+        const QString reference = clean(written);
+        const QStringView scheme = schemeOf(reference);
+        if (m_webBase ? scheme.isEmpty() || isWebScheme(scheme) : isWebScheme(scheme)) {
+            const std::optional<WebUrl> url = parseWebUrl(reference, m_webBase ? &*m_webBase : nullptr);
+            return url ? url->serialize() : written;
+        }
+        const std::optional<QUrl> url = parseOther(reference);
+        return url ? url->toString(QUrl::FullyEncoded) : written;
     }
 
-    std::optional<QUrl> parse(const QString& written) const
+private:
+    QString clean(const QString& written) const
     {
         // Browsers drop leading and trailing C0 controls and spaces, and every tab and line break.
         qsizetype begin = 0;
@@ -457,7 +665,7 @@ public:
         const QStringView scheme = schemeOf(reference);
         const bool special = isSpecialScheme(scheme.isEmpty() ? QStringView(m_base.scheme()) : scheme);
         qsizetype queryAt = -1;
-        qsizetype fragmentAt = reference.indexOf(u'#');
+        const qsizetype fragmentAt = reference.indexOf(u'#');
         for (qsizetype i = 0; i < (fragmentAt < 0 ? reference.size() : fragmentAt); ++i) {
             if (reference[i] == u'?') {
                 queryAt = i;
@@ -469,7 +677,12 @@ public:
         }
         if (m_queryEncoder && queryAt >= 0)
             reference = encodeQuery(reference, queryAt, fragmentAt < 0 ? reference.size() : fragmentAt);
+        return reference;
+    }
 
+    // Addresses of other schemes (and pages that are no http(s) page) go through QUrl.
+    std::optional<QUrl> parseOther(const QString& reference) const
+    {
         const QUrl relative(reference, QUrl::TolerantMode);
         if (!relative.isValid() && !reference.isEmpty())
             return std::nullopt;
@@ -477,18 +690,9 @@ public:
         QUrl url = reference.isEmpty() ? m_base.adjusted(QUrl::RemoveFragment) : m_base.resolved(relative);
         if (!url.isValid())
             return std::nullopt;
-        if (isSpecialScheme(url.scheme())) {
-            if ((url.port() == 80 && url.scheme() == u"http") || (url.port() == 443 && url.scheme() == u"https"))
-                url.setPort(-1);
-            if (url.path().isEmpty() && !url.host().isEmpty())
-                url.setPath(QStringLiteral("/"));
-        }
         return url;
     }
 
-    static QString serialize(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
-
-private:
     // A page in a legacy encoding sends the query of its links in that encoding.
     QString encodeQuery(const QString& reference, qsizetype queryAt, qsizetype queryEnd) const
     {
@@ -513,6 +717,7 @@ private:
     }
 
     QUrl m_base;
+    std::optional<WebUrl> m_webBase;
     mutable std::optional<QStringEncoder> m_queryEncoder;
 };
 
@@ -603,13 +808,8 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
 
     // The first <base href> counts wherever it stands; it resolves against the page's own address, and a
     // base that is no http(s) address is ignored.
-    QUrl base = address;
-    if (haveBase) {
-        const std::optional<QUrl> declared = HrefResolver(address, queryEncoding).parse(baseHref);
-        if (declared && declared->scheme() != u"data" && declared->scheme() != u"javascript")
-            base = *declared;
-    }
-    const HrefResolver resolver(base, queryEncoding);
+    const HrefResolver resolver =
+        haveBase ? HrefResolver(address, queryEncoding, baseHref) : HrefResolver(address, queryEncoding);
     LinkList links;
     links.reserve(qsizetype(found.size()));
     for (Found& link : found)
