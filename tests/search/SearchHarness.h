@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace kestrova::testing {
+namespace kestrova::test {
 
 inline QString searching()
 {
@@ -100,4 +100,4 @@ struct SearchHarness
     }
 };
 
-} // namespace kestrova::testing
+} // namespace kestrova::test

@@ -6,6 +6,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
+using namespace kestrova::test;
 
 class TestPageTimer : public QObject
 {

@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
-using namespace kestrova::testing;
+using namespace kestrova::test;
 using Read = FakeBrowser::Read;
 
 class TestPageWalk : public QObject

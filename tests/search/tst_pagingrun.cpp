@@ -5,7 +5,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
-using namespace kestrova::testing;
+using namespace kestrova::test;
 
 class TestPagingRun : public QObject
 {

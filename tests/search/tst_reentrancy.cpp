@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
-using namespace kestrova::testing;
+using namespace kestrova::test;
 
 // Handlers that run inside a walk, through the event pump between two links.
 class TestReentrancy : public QObject

@@ -1,6 +1,6 @@
 #include "FakeBrowser.h"
 
-namespace kestrova {
+namespace kestrova::test {
 
 void FakeBrowser::setPage(const QString& address, const QList<FakeLink>& links)
 {
@@ -82,4 +82,4 @@ QString FakeBrowser::innerText(int index) const
     return link(Read::InnerText, index).text;
 }
 
-} // namespace kestrova
+} // namespace kestrova::test

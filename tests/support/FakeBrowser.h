@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace kestrova {
+namespace kestrova::test {
 
 struct FakeLink
 {
@@ -83,4 +83,4 @@ private:
     mutable QList<ReadRecord> m_reads;
 };
 
-} // namespace kestrova
+} // namespace kestrova::test

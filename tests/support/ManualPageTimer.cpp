@@ -1,6 +1,6 @@
 #include "ManualPageTimer.h"
 
-namespace kestrova {
+namespace kestrova::test {
 
 void ManualPageTimer::advance(qint64 milliseconds)
 {
@@ -26,4 +26,4 @@ void ManualPageTimer::stopCountdown()
     m_counting = false;
 }
 
-} // namespace kestrova
+} // namespace kestrova::test

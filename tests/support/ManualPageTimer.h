@@ -2,7 +2,7 @@
 
 #include "search/PageTimer.h"
 
-namespace kestrova {
+namespace kestrova::test {
 
 // A page timer on virtual time: nothing ticks until the test moves the clock with advance(). The arming
 // rules are those of PageTimer itself; only the countdown is replaced.
@@ -32,4 +32,4 @@ private:
     int m_started = 0;
 };
 
-} // namespace kestrova
+} // namespace kestrova::test
