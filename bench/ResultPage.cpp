@@ -55,15 +55,16 @@ QByteArray resultBlock(Random& random, int index)
          phrase(random, 1) + "</strong> " + phrase(random, 3) + " &amp; " + phrase(random, 1) + "</a></h2>\n";
     b += "<div class=\"b_caption\" role=\"contentinfo\"><p class=\"b_lineclamp2\"><span class=\"news_dt\">2024-0" +
          QByteArray::number(1 + random.below(9)) + "-1" + QByteArray::number(random.below(10)) +
-         "</span>&nbsp;&#0183; " + phrase(random, 12) + " &hellip;</p></div>\n";
+         "</span>&nbsp;&#0183; " + phrase(random, 55) + " &hellip;</p><p class=\"b_algoSlug\">" + phrase(random, 30) +
+         "</p></div>\n";
     // Deep links and the attribution row make up most links of a real result page.
     b += "<ul class=\"b_vlist2col b_deep\">";
-    for (int d = 0; d < 6; ++d) {
+    for (int d = 0; d < 2; ++d) {
         b += "<li><a href=\"/search?q=" + id + "&amp;sub=" + QByteArray::number(d) + "&amp;FORM=DEEPSH\" h=\"" + h +
              "." + QByteArray::number(3 + d) + "\">" + phrase(random, 2) + "</a></li>";
     }
     b += "</ul><div class=\"b_attribution\"><a href=\"//" + host + "/\">" + host +
-         "</a> <a href=\"javascript:void(0)\" aria-label=\"更多\">&#8942;</a>"
+         "</a> <span aria-label=\"更多\">&#8942;</span>"
          "<a href=\"https://cc.bingj.com/cache.aspx?d=" +
          id + "&amp;w=" + id + "\">网页快照</a></div></li>\n";
     return b;

@@ -51,10 +51,9 @@ int peakMemory()
 {
     const QByteArray page = makeResultPage();
     const QUrl address(QString::fromLatin1(resultPageAddress));
-    // Warm up once so that libraries' one-time allocations count as idle, then reset the peak mark.
-    kestrova::extractLinks(page, address);
+    // The idle process: page in memory, nothing parsed yet. Reset the peak mark to it, then parse once.
     std::ofstream("/proc/self/clear_refs") << "5";
-    const long idle = statusKiB("VmHWM:");
+    const long idle = statusKiB("VmRSS:");
     const kestrova::LinkList list = kestrova::extractLinks(page, address);
     const long peak = statusKiB("VmHWM:");
     std::printf("{\"idle_kib\": %ld, \"peak_kib\": %ld, \"above_idle_kib\": %ld, \"links\": %lld, \"page_bytes\": "

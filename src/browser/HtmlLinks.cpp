@@ -120,19 +120,26 @@ public:
     void text(const char* data, size_t length, bool preserve)
     {
         const QString text = QString::fromUtf8(data, qsizetype(length));
-        for (const QChar c : text) {
-            const bool space = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-            if (space && !preserve) {
+        const auto isSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+        qsizetype i = 0;
+        while (i < text.size()) {
+            if (!preserve && isSpace(text[i])) {
                 if (!m_atLineStart)
                     m_pendingSpace = true;
+                ++i;
                 continue;
             }
+            // Append the whole run up to the next collapsible space at once.
+            qsizetype end = i + 1;
+            while (end < text.size() && (preserve || !isSpace(text[end])))
+                ++end;
             flushBreaks();
             if (m_pendingSpace)
                 m_out += u' ';
             m_pendingSpace = false;
-            m_out += c;
-            m_atLineStart = c == u'\n';
+            m_out += QStringView(text).sliced(i, end - i);
+            m_atLineStart = text[end - 1] == u'\n';
+            i = end;
         }
     }
     void requiredBreaks(int count)
@@ -330,19 +337,21 @@ bool hasFollowingRow(myhtml_tree_node_t* row)
 }
 
 // Depth-first walk of the subtree below root without recursion: enter(node) says whether to descend;
-// leave(node) runs after a node and everything below it.
+// leave(node, entered) runs after a node and everything below it, with what enter said.
 template <typename Enter, typename Leave> void walk(myhtml_tree_node_t* root, Enter enter, Leave leave)
 {
     myhtml_tree_node_t* node = myhtml_node_child(root);
     while (node) {
-        if (enter(node)) {
+        const bool entered = enter(node);
+        if (entered) {
             if (myhtml_tree_node_t* child = myhtml_node_child(node)) {
                 node = child;
                 continue;
             }
         }
+        leave(node, entered);
+        // Climb until a next sibling; every node climbed to was entered.
         while (node) {
-            leave(node);
             if (myhtml_tree_node_t* next = myhtml_node_next(node)) {
                 node = next;
                 break;
@@ -350,6 +359,8 @@ template <typename Enter, typename Leave> void walk(myhtml_tree_node_t* root, En
             node = myhtml_node_parent(node);
             if (node == root)
                 node = nullptr;
+            else if (node)
+                leave(node, true);
         }
     }
 }
@@ -385,10 +396,9 @@ QString innerText(myhtml_tree_node_t* element)
                 ++preserveDepth;
             return true;
         },
-        [&](myhtml_tree_node_t* node) {
-            const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
-            if (tag == MyHTML_TAG__TEXT || tag == MyHTML_TAG__COMMENT || isUnrendered(node))
-                return;
+        [&](myhtml_tree_node_t* node, bool entered) {
+            if (!entered)
+                return; // text, comment, line break or not rendered
             if (preservesSpace(node))
                 --preserveDepth;
             if (isCell(node) && isCell(nextElementSibling(node)))
@@ -475,6 +485,9 @@ bool mustEscape(char16_t c, UrlPart part)
 
 QString escape(QStringView text, UrlPart part)
 {
+    if (std::none_of(text.begin(), text.end(),
+                     [part](QChar c) { return c.unicode() >= 0x80 || mustEscape(c.unicode(), part); }))
+        return text.toString();
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -503,6 +516,9 @@ bool isDotSegment(QStringView segment, bool twoDots)
 // Resolves "." and ".." segments (written plainly or as %2e) of an absolute path.
 QString normalizePath(QStringView path)
 {
+    // Most paths have no dot segment at all.
+    if (!path.contains(u"/."_qs) && !path.contains(u"%2e"_qs, Qt::CaseInsensitive))
+        return path.toString();
     QStringList out;
     const QList<QStringView> segments = path.sliced(1).split(u'/');
     for (qsizetype i = 0; i < segments.size(); ++i) {
@@ -525,6 +541,14 @@ QString normalizePath(QStringView path)
 // userinfo@host:port, with the host in its ASCII form and a default port dropped; nullopt when invalid.
 std::optional<QString> parseAuthority(QStringView authority, const QString& scheme)
 {
+    // A plain lower-case host name is its own serialization; anything else (upper case, port, user,
+    // international or numeric host) goes through QUrl.
+    const bool plain = !authority.isEmpty() && std::all_of(authority.begin(), authority.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+    });
+    const qsizetype lastLabel = authority.lastIndexOf(u'.') + 1;
+    if (plain && lastLabel < authority.size() && !authority[lastLabel].isDigit())
+        return authority.toString();
     QUrl url;
     url.setScheme(scheme);
     url.setAuthority(authority.toString(), QUrl::TolerantMode);
@@ -559,12 +583,10 @@ std::optional<WebUrl> parseWebUrl(QStringView input, const WebUrl* base)
         else
             while (rest.startsWith(u'/'))
                 rest = rest.sliced(1);
-        if (!url.scheme.isEmpty())
-            rest = (u"//"_qs + rest.toString());
     } else if (!base) {
         return std::nullopt;
     }
-    QString restOwned = rest.toString();
+    QString restOwned = url.scheme.isEmpty() ? rest.toString() : u"//"_qs + rest.toString();
     if (url.scheme.isEmpty())
         url.scheme = base->scheme;
 
@@ -649,6 +671,10 @@ public:
 private:
     QString clean(const QString& written) const
     {
+        // Most addresses need nothing done.
+        if (!m_queryEncoder &&
+            std::none_of(written.begin(), written.end(), [](QChar c) { return c.unicode() <= 0x20 || c == u'\\'; }))
+            return written;
         // Browsers drop leading and trailing C0 controls and spaces, and every tab and line break.
         qsizetype begin = 0;
         qsizetype end = written.size();
@@ -721,10 +747,46 @@ private:
     mutable std::optional<QStringEncoder> m_queryEncoder;
 };
 
-struct MyHtmlDeleter
+// One parser and tree per thread, cleaned and reused: building them afresh for every page costs more in
+// fresh memory pages than the parse itself saves.
+class ThreadParser
 {
-    void operator()(myhtml_t* parser) const { myhtml_destroy(parser); }
-    void operator()(myhtml_tree_t* tree) const { myhtml_tree_destroy(tree); }
+public:
+    ThreadParser()
+    {
+        m_parser = myhtml_create();
+        m_tree = myhtml_tree_create();
+        m_ready = m_parser && m_tree &&
+                  myhtml_init(m_parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) == MyHTML_STATUS_OK &&
+                  myhtml_tree_init(m_tree, m_parser) == MyHTML_STATUS_OK;
+    }
+    ~ThreadParser()
+    {
+        if (m_tree)
+            myhtml_tree_destroy(m_tree);
+        if (m_parser)
+            myhtml_destroy(m_parser);
+    }
+    ThreadParser(const ThreadParser&) = delete;
+    ThreadParser& operator=(const ThreadParser&) = delete;
+
+    // The parsed tree, valid until the next parse on this thread; null when parsing failed.
+    myhtml_tree_t* parse(QByteArrayView utf8)
+    {
+        if (!m_ready)
+            return nullptr;
+        myhtml_tree_clean(m_tree);
+        myhtml_clean(m_parser);
+        m_tree->flags = static_cast<myhtml_tree_flags>(m_tree->flags | MyHTML_TREE_FLAGS_SCRIPT);
+        if (myhtml_parse(m_tree, MyENCODING_UTF_8, utf8.data(), size_t(utf8.size())) != MyHTML_STATUS_OK)
+            return nullptr;
+        return m_tree;
+    }
+
+private:
+    myhtml_t* m_parser = nullptr;
+    myhtml_tree_t* m_tree = nullptr;
+    bool m_ready = false;
 };
 
 } // namespace
@@ -765,13 +827,9 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
     if (utf8.startsWith("\xEF\xBB\xBF"))
         utf8 = utf8.sliced(3);
 
-    const std::unique_ptr<myhtml_t, MyHtmlDeleter> parser(myhtml_create());
-    const std::unique_ptr<myhtml_tree_t, MyHtmlDeleter> tree(myhtml_tree_create());
-    if (!parser || !tree || myhtml_init(parser.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK ||
-        myhtml_tree_init(tree.get(), parser.get()) != MyHTML_STATUS_OK)
-        return {};
-    tree->flags = static_cast<myhtml_tree_flags>(tree->flags | MyHTML_TREE_FLAGS_SCRIPT);
-    if (myhtml_parse(tree.get(), MyENCODING_UTF_8, utf8.data(), utf8.size()) != MyHTML_STATUS_OK)
+    thread_local ThreadParser parser;
+    myhtml_tree_t* tree = parser.parse(utf8);
+    if (!tree)
         return {};
 
     struct Found
@@ -783,7 +841,7 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
     QString baseHref;
     bool haveBase = false;
     walk(
-        myhtml_tree_get_document(tree.get()),
+        myhtml_tree_get_document(tree),
         [&](myhtml_tree_node_t* node) {
             const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
             if (tag == MyHTML_TAG__TEXT || tag == MyHTML_TAG__COMMENT)
@@ -804,7 +862,7 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
             }
             return true;
         },
-        [](myhtml_tree_node_t*) {});
+        [](myhtml_tree_node_t*, bool) {});
 
     // The first <base href> counts wherever it stands; it resolves against the page's own address, and a
     // base that is no http(s) address is ignored.

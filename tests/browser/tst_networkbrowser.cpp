@@ -102,6 +102,8 @@ void NetworkBrowserTest::cleanup()
     delete m_server;
 }
 
+// Pairs of href and innerText, one link a line.
+// clang-format off
 void NetworkBrowserTest::documentLinks_data()
 {
     QTest::addColumn<QString>("name");
@@ -109,115 +111,105 @@ void NetworkBrowserTest::documentLinks_data()
 
     // What headless Chromium's document.links gives for the same bytes at the same address, with
     // innerText trimmed of outer white space.
-    QTest::newRow("result page")
-        << u"serp.html"_s
-        << QStringList{u"{p}#"_s,
-                       u"跳至内容"_s,
-                       u"{o}/?FORM=Z9FD1"_s,
-                       u""_s,
-                       u"javascript:void(0)"_s,
-                       u"Microsoft Rewards"_s,
-                       u"{o}/?scope=web&FORM=HDRSC1"_s,
-                       u"网页"_s,
-                       u"{o}/images/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FORM=HDRSC2"_s,
-                       u"图片"_s,
-                       u"{o}/videos/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FORM=HDRSC3"_s,
-                       u"视频"_s,
-                       u"https://www.onlinedown.net/soft/10045.htm"_s,
-                       u"华军软件园\nhttps://www.onlinedown.net › soft"_s,
-                       u"https://www.onlinedown.net/soft/10045.htm"_s,
-                       u"7-Zip 绿色版 下载_7-Zip官方免费版 - 华军软件园"_s,
-                       u"https://www.pc6.com/SOFT/8821.HTML"_s,
-                       u"PC6下载站"_s,
-                       u"https://www.pc6.com/SOFT/8821.HTML"_s,
-                       u"Notepad++ 中文版 官方"_s,
-                       u"{o}/search?q=Notepad%2B%2B&filters=site%3apc6.com&FORM=DEEPSH"_s,
-                       u"更多来自 pc6.com 的结果"_s,
-                       u"https://github.com/example/tool/releases#latest"_s,
-                       u"Releases · example/tool · GitHub"_s,
-                       u"https://github.com/example/tool/releases/download/v1.2/tool-setup.exe"_s,
-                       u"tool-setup.exe"_s,
-                       u"http://soft.example.cn/soft/2013/0324/kestrel.htm"_s,
-                       u"Kestrel 下载 > 绿色软件"_s,
-                       u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6+%E5%AE%98%E6%96%B9&FORM=QSRE1"_s,
-                       u"绿色软件 官方"_s,
-                       u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FPIG=52BE7F32&first=11&FORM=PERE"_s,
-                       u"2"_s,
-                       u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FPIG=52BE7F32&first=21&FORM=PERE1"_s,
-                       u"3"_s,
-                       u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FPIG=52BE7F32&first=11&FORM=PORE"_s,
-                       u"下一页"_s,
-                       u"https://beian.miit.gov.cn/"_s,
-                       u""_s,
-                       u"{o}/help?topic=map&lang=zh#top"_s,
-                       u""_s,
-                       u"http://go.microsoft.com/fwlink/?LinkId=521839"_s,
-                       u"隐私声明和 Cookie"_s,
-                       u"{p}#"_s,
-                       u"反馈"_s};
-    QTest::newRow("addresses")
-        << u"addresses.html"_s
-        << QStringList{
-               u"{o}/pages/page2.html"_s, u"relative file"_s, u"{o}/up/one.htm"_s, u"parent directory"_s,
-               u"{o}/root/soft/1.htm"_s, u"root relative"_s, u"http://cdn.example.net/lib.js?v=1"_s,
-               u"protocol relative"_s, u"{p}?first=11&FORM=PERE"_s, u"query only & entity"_s, u"{p}#top"_s,
-               u"fragment only"_s, u"{p}"_s, u"empty href"_s, u"https://example.com/A/C?x=1&y=2&amp=3#Frag"_s,
-               u"upper case host, default port, dot segments"_s, u"http://example.com:8080/"_s,
-               u"other port, no path"_s, u"https://example.org/trim"_s, u"spaces around"_s,
-               u"https://example.org/withnewline/andtab"_s, u"line break and tab inside"_s,
-               u"{o}/soft/back/slash.htm"_s, u"backslashes"_s,
-               u"https://example.org/a%20path/%E4%B8%AD%E6%96%87.htm?q=%E4%B8%AD%20%E6%96%87&r=x#%E7%89%87%E6%AE%B5"_s,
-               u"spaces and Chinese"_s, u"https://example.org/p?a=1&copy=2&lt=3&ampx"_s,
-               u"entity-like text without semicolons"_s, u"javascript:void(0)"_s, u"script address"_s,
-               u"mailto:someone@example.org"_s, u"mail"_s, u"ftp://ftp.example.org/pub/"_s, u"ftp"_s,
-               u"http://[broken"_s, u"no valid address"_s, u"https://example.net/Path"_s, u"upper case scheme"_s,
-               // Escapes stay exactly as written; each part of the address has its own set of characters to escape.
-               u"{o}/esc/%7e%61%2F%3a?q=%7e%61%2f%3a#%7e%61"_s, u"escapes kept as written"_s,
-               u"{o}/odd/%7Bx%7D%7C%5E%60'/?q={x}|^`%27%22%3C%3E#{x}|^%60'"_s, u"unusual characters"_s,
-               u"https://xn--fsqu00a.example/%E8%BD%AF%E4%BB%B6"_s, u"international host"_s,
-               u"http://user:pass@example.com/private"_s, u"credentials"_s};
-    QTest::newRow("base href") << u"base.html"_s
-                               << QStringList{u"https://mirror.example.com/downloads/soft/setup.htm"_s,
-                                              u"from base"_s,
-                                              u"https://mirror.example.com/abs"_s,
-                                              u"root of base host"_s,
-                                              u"https://other.example.org/x"_s,
-                                              u"protocol relative from base"_s,
-                                              u"https://mirror.example.com/downloads/index.html?page=2"_s,
-                                              u"query from base"_s,
-                                              u"https://mirror.example.com/downloads/index.html#frag"_s,
-                                              u"fragment from base"_s,
-                                              u"http://plain.example.org/"_s,
-                                              u"absolute ignores base"_s};
-    QTest::newRow("misnested")
-        << u"misnested.html"_s
-        << QStringList{u"{o}/one"_s,      u"one"_s,           u"{o}/two"_s,   u"two"_s,          u"{o}/bold"_s,
-                       u"bold italic"_s,  u"{o}/bold"_s,      u"tail end"_s,  u"{o}/outer"_s,    u""_s,
-                       u"{o}/outer"_s,    u"block"_s,         u"{o}/inner"_s, u"inner"_s,        u"{o}/fostered"_s,
-                       u"fostered out"_s, u"{o}/cell"_s,      u"in cell"_s,   u"{o}/unclosed"_s, u"unclosed span"_s,
-                       u"{o}/unclosed"_s, u"new paragraph"_s, u"{o}/last"_s,  u"last"_s,         u"{o}/math"_s,
-                       u"in math"_s};
-    QTest::newRow("inner text")
-        << u"innertext.html"_s
-        << QStringList{u"{o}/spaces"_s, u"many spaces and tabs"_s, u"{o}/nested"_s, u"bold italic span"_s,
-                       u"{o}/script"_s, u"visible text"_s, u"{o}/nbsp"_s, u"\u00A0no\u00A0break\u00A0"_s, u"{o}/br"_s,
-                       u"line one\nline two"_s, u"{o}/blocks"_s, u"first block\nsecond block"_s, u"{o}/paragraphs"_s,
-                       u"para one\n\npara two"_s, u"{o}/hidden-child"_s, u"shown"_s, u"{o}/image"_s, u""_s,
-                       u"{o}/pre"_s, u"pre   kept\n  as is"_s, u"{o}/list"_s, u"item one\nitem two"_s, u"{o}/empty"_s,
-                       u""_s, u"{o}/comment"_s, u"ab"_s, u"{o}/entities"_s, u"<tag> & \"quotes\" 中文 ©"_s,
-                       u"{o}/button"_s, u"press"_s, u"{o}/table"_s, u"a1\tb1\na2"_s,
-                       // Chromium lays the closed list box out as "pick\none\n done"; the space after it is lost here.
-                       u"{o}/controls"_s, u"pick\none\ndone"_s,
-                       // Chromium gives a hidden link its text content as is, white space and all.
-                       u"{o}/hidden-link"_s, u"hidden link"_s};
-    QTest::newRow("GBK page, charset in meta")
-        << u"gbk.html"_s
-        << QStringList{u"{o}/soft/101.htm"_s, u"迅雷 极速版 下载"_s, u"{o}/soft/102.htm"_s, u"搜狗拼音输入法 官方版"_s,
-                       // A legacy page sends its links' queries in its own encoding.
-                       u"{o}/search?q=%D1%B9%CB%F5%C8%ED%BC%FE"_s, u"压缩软件 搜索"_s,
-                       u"{o}/%E8%B7%AF%E5%BE%84/%E6%96%87%E4%BB%B6.htm"_s, u"中文路径"_s,
-                       u"{o}/soft/103.htm#%E8%AF%B4%E6%98%8E"_s, u"腾讯电脑管家（绿色版）"_s};
+    QTest::newRow("result page") << u"serp.html"_s << QStringList{
+        u"{p}#"_s, u"跳至内容"_s,
+        u"{o}/?FORM=Z9FD1"_s, u""_s,
+        u"javascript:void(0)"_s, u"Microsoft Rewards"_s,
+        u"{o}/?scope=web&FORM=HDRSC1"_s, u"网页"_s,
+        u"{o}/images/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FORM=HDRSC2"_s, u"图片"_s,
+        u"{o}/videos/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FORM=HDRSC3"_s, u"视频"_s,
+        u"https://www.onlinedown.net/soft/10045.htm"_s, u"华军软件园\nhttps://www.onlinedown.net › soft"_s,
+        u"https://www.onlinedown.net/soft/10045.htm"_s, u"7-Zip 绿色版 下载_7-Zip官方免费版 - 华军软件园"_s,
+        u"https://www.pc6.com/SOFT/8821.HTML"_s, u"PC6下载站"_s,
+        u"https://www.pc6.com/SOFT/8821.HTML"_s, u"Notepad++ 中文版 官方"_s,
+        u"{o}/search?q=Notepad%2B%2B&filters=site%3apc6.com&FORM=DEEPSH"_s, u"更多来自 pc6.com 的结果"_s,
+        u"https://github.com/example/tool/releases#latest"_s, u"Releases · example/tool · GitHub"_s,
+        u"https://github.com/example/tool/releases/download/v1.2/tool-setup.exe"_s, u"tool-setup.exe"_s,
+        u"http://soft.example.cn/soft/2013/0324/kestrel.htm"_s, u"Kestrel 下载 > 绿色软件"_s,
+        u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6+%E5%AE%98%E6%96%B9&FORM=QSRE1"_s, u"绿色软件 官方"_s,
+        u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FPIG=52BE7F32&first=11&FORM=PERE"_s, u"2"_s,
+        u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FPIG=52BE7F32&first=21&FORM=PERE1"_s, u"3"_s,
+        u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FPIG=52BE7F32&first=11&FORM=PORE"_s, u"下一页"_s,
+        u"https://beian.miit.gov.cn/"_s, u""_s,
+        u"{o}/help?topic=map&lang=zh#top"_s, u""_s,
+        u"http://go.microsoft.com/fwlink/?LinkId=521839"_s, u"隐私声明和 Cookie"_s,
+        u"{p}#"_s, u"反馈"_s};
+    QTest::newRow("addresses") << u"addresses.html"_s << QStringList{
+        u"{o}/pages/page2.html"_s, u"relative file"_s,
+        u"{o}/up/one.htm"_s, u"parent directory"_s,
+        u"{o}/root/soft/1.htm"_s, u"root relative"_s,
+        u"http://cdn.example.net/lib.js?v=1"_s, u"protocol relative"_s,
+        u"{p}?first=11&FORM=PERE"_s, u"query only & entity"_s,
+        u"{p}#top"_s, u"fragment only"_s,
+        u"{p}"_s, u"empty href"_s,
+        u"https://example.com/A/C?x=1&y=2&amp=3#Frag"_s, u"upper case host, default port, dot segments"_s,
+        u"http://example.com:8080/"_s, u"other port, no path"_s,
+        u"https://example.org/trim"_s, u"spaces around"_s,
+        u"https://example.org/withnewline/andtab"_s, u"line break and tab inside"_s,
+        u"{o}/soft/back/slash.htm"_s, u"backslashes"_s,
+        u"https://example.org/a%20path/%E4%B8%AD%E6%96%87.htm?q=%E4%B8%AD%20%E6%96%87&r=x#%E7%89%87%E6%AE%B5"_s, u"spaces and Chinese"_s,
+        u"https://example.org/p?a=1&copy=2&lt=3&ampx"_s, u"entity-like text without semicolons"_s,
+        u"javascript:void(0)"_s, u"script address"_s,
+        u"mailto:someone@example.org"_s, u"mail"_s,
+        u"ftp://ftp.example.org/pub/"_s, u"ftp"_s,
+        u"http://[broken"_s, u"no valid address"_s,
+        u"https://example.net/Path"_s, u"upper case scheme"_s,
+        // Escapes stay exactly as written; each part of the address has its own set of characters to escape.
+        u"{o}/esc/%7e%61%2F%3a?q=%7e%61%2f%3a#%7e%61"_s, u"escapes kept as written"_s,
+        u"{o}/odd/%7Bx%7D%7C%5E%60'/?q={x}|^`%27%22%3C%3E#{x}|^%60'"_s, u"unusual characters"_s,
+        u"https://xn--fsqu00a.example/%E8%BD%AF%E4%BB%B6"_s, u"international host"_s,
+        u"http://user:pass@example.com/private"_s, u"credentials"_s};
+    QTest::newRow("base href") << u"base.html"_s << QStringList{
+        u"https://mirror.example.com/downloads/soft/setup.htm"_s, u"from base"_s,
+        u"https://mirror.example.com/abs"_s, u"root of base host"_s,
+        u"https://other.example.org/x"_s, u"protocol relative from base"_s,
+        u"https://mirror.example.com/downloads/index.html?page=2"_s, u"query from base"_s,
+        u"https://mirror.example.com/downloads/index.html#frag"_s, u"fragment from base"_s,
+        u"http://plain.example.org/"_s, u"absolute ignores base"_s};
+    QTest::newRow("misnested") << u"misnested.html"_s << QStringList{
+        u"{o}/one"_s, u"one"_s,
+        u"{o}/two"_s, u"two"_s,
+        u"{o}/bold"_s, u"bold italic"_s,
+        u"{o}/bold"_s, u"tail end"_s,
+        u"{o}/outer"_s, u""_s,
+        u"{o}/outer"_s, u"block"_s,
+        u"{o}/inner"_s, u"inner"_s,
+        u"{o}/fostered"_s, u"fostered out"_s,
+        u"{o}/cell"_s, u"in cell"_s,
+        u"{o}/unclosed"_s, u"unclosed span"_s,
+        u"{o}/unclosed"_s, u"new paragraph"_s,
+        u"{o}/last"_s, u"last"_s,
+        u"{o}/math"_s, u"in math"_s};
+    QTest::newRow("inner text") << u"innertext.html"_s << QStringList{
+        u"{o}/spaces"_s, u"many spaces and tabs"_s,
+        u"{o}/nested"_s, u"bold italic span"_s,
+        u"{o}/script"_s, u"visible text"_s,
+        u"{o}/nbsp"_s, u"\u00A0no\u00A0break\u00A0"_s,
+        u"{o}/br"_s, u"line one\nline two"_s,
+        u"{o}/blocks"_s, u"first block\nsecond block"_s,
+        u"{o}/paragraphs"_s, u"para one\n\npara two"_s,
+        u"{o}/hidden-child"_s, u"shown"_s,
+        u"{o}/image"_s, u""_s,
+        u"{o}/pre"_s, u"pre   kept\n  as is"_s,
+        u"{o}/list"_s, u"item one\nitem two"_s,
+        u"{o}/empty"_s, u""_s,
+        u"{o}/comment"_s, u"ab"_s,
+        u"{o}/entities"_s, u"<tag> & \"quotes\" 中文 ©"_s,
+        u"{o}/button"_s, u"press"_s,
+        u"{o}/table"_s, u"a1\tb1\na2"_s,
+        // Chromium lays the closed list box out as "pick\none\n done"; the space after it is lost here.
+        u"{o}/controls"_s, u"pick\none\ndone"_s,
+        // Chromium gives a hidden link its text content as is, white space and all.
+        u"{o}/hidden-link"_s, u"hidden link"_s};
+    QTest::newRow("GBK page, charset in meta") << u"gbk.html"_s << QStringList{
+        u"{o}/soft/101.htm"_s, u"迅雷 极速版 下载"_s,
+        u"{o}/soft/102.htm"_s, u"搜狗拼音输入法 官方版"_s,
+        // A legacy page sends its links' queries in its own encoding.
+        u"{o}/search?q=%D1%B9%CB%F5%C8%ED%BC%FE"_s, u"压缩软件 搜索"_s,
+        u"{o}/%E8%B7%AF%E5%BE%84/%E6%96%87%E4%BB%B6.htm"_s, u"中文路径"_s,
+        u"{o}/soft/103.htm#%E8%AF%B4%E6%98%8E"_s, u"腾讯电脑管家（绿色版）"_s};
 }
+// clang-format on
 
 void NetworkBrowserTest::documentLinks()
 {
