@@ -9,8 +9,26 @@ namespace kestrova {
 
 QString UniqueLineList::foldCase(const QString& line)
 {
-    if (line.isEmpty())
-        return line;
+    // Most addresses are plain ASCII, where folding is lower-casing A-Z: skip ICU for those.
+    const auto* units = reinterpret_cast<const char16_t*>(line.utf16());
+    qsizetype firstUpper = -1;
+    bool ascii = true;
+    for (qsizetype i = 0; i < line.size() && ascii; ++i) {
+        ascii = units[i] < 0x80;
+        if (firstUpper < 0 && units[i] >= u'A' && units[i] <= u'Z')
+            firstUpper = i;
+    }
+    if (ascii) {
+        if (firstUpper < 0)
+            return line;
+        QString folded = line;
+        char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+        for (qsizetype i = firstUpper; i < folded.size(); ++i) {
+            if (out[i] >= u'A' && out[i] <= u'Z')
+                out[i] = static_cast<char16_t>(out[i] + (u'a' - u'A'));
+        }
+        return folded;
+    }
     const auto* source = reinterpret_cast<const UChar*>(line.utf16());
     const auto sourceLength = static_cast<int32_t>(line.size());
     // Full folding turns one UTF-16 unit into at most three, so this buffer is nearly always enough.
@@ -43,6 +61,7 @@ bool UniqueLineList::append(const QString& line)
     const auto row = static_cast<int>(m_lines.size());
     beginInsertRows({}, row, row);
     m_lines.append(line);
+    folded.squeeze(); // the folding buffer was sized for the worst case
     m_folded.insert(std::move(folded));
     endInsertRows();
     return true;
