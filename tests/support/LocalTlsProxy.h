@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslServer>
+
+namespace kestrova::test {
+
+// Terminates TLS on 127.0.0.1 and passes the plain bytes to a local server, so a plain-HTTP test server
+// can stand behind an https address. It presents a certificate for 127.0.0.1 made for the tests (PEM files,
+// an EC key); trust() makes this process's default TLS settings accept it.
+class LocalTlsProxy : public QObject
+{
+    Q_OBJECT
+public:
+    LocalTlsProxy(quint16 targetPort, const QString& certificateFile, const QString& keyFile,
+                  QObject* parent = nullptr);
+
+    // Listens on an ephemeral port of 127.0.0.1; false when that fails or the files cannot be read.
+    bool listen();
+    quint16 port() const { return m_server.serverPort(); }
+    QSslCertificate certificate() const { return m_certificate; }
+
+    // Adds a certificate to the default CA certificates, for every TLS connection made afterwards.
+    static void trust(const QSslCertificate& certificate);
+
+private:
+    void bridge();
+
+    quint16 m_targetPort;
+    QSslCertificate m_certificate;
+    QByteArray m_key;
+    QSslServer m_server;
+};
+
+} // namespace kestrova::test
