@@ -1,1 +1,21 @@
-// placeholder until this room lands
+#include "search/StatusLine.h"
+
+namespace kestrova {
+
+void StatusLine::setActivity(const QString& text)
+{
+    if (text == m_activity)
+        return;
+    m_activity = text;
+    emit activityChanged(m_activity);
+}
+
+void StatusLine::setTally(const QString& text)
+{
+    if (text == m_tally)
+        return;
+    m_tally = text;
+    emit tallyChanged(m_tally);
+}
+
+} // namespace kestrova
