@@ -1,3 +1,4 @@
+#include "browser/NetworkBrowser.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ int main(int argc, char* argv[])
         icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/kestrova.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
-    kestrova::TForm1 form;
+    kestrova::TForm1 form(std::make_unique<kestrova::NetworkBrowser>());
     FirstPaintProbe probe(clock);
     if (qEnvironmentVariableIsSet("KESTROVA_STARTUP_PROBE"))
         form.installEventFilter(&probe);

@@ -2,7 +2,6 @@
 
 #include "ui_Unit1.h"
 
-#include "browser/NetworkBrowser.h"
 #include "browser/WebBrowser.h"
 #include "search/PageTimer.h"
 #include "search/SearchRun.h"
@@ -13,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -71,20 +71,18 @@ bool isLeftClickInside(const QWidget* widget, const QEvent* event)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm1(std::make_unique<Desktop>(), parent) {}
-
-TForm1::TForm1(std::unique_ptr<Desktop> desktop, QWidget* parent)
+TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> desktop, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(std::move(desktop))
 {
     substituteStoredFamilies();
     m_ui->setupUi(this);
-    applyStoredFonts();
 
     // The theme stands in for a skin: one style sheet for the window and everything on it.
     setAttribute(Qt::WA_StyledBackground);
     QFile theme(QStringLiteral(":/theme.qss"));
     if (theme.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(theme.readAll()));
+    applyStoredFonts();
 
     // A single fixed border with the system menu and the minimize box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -100,7 +98,7 @@ TForm1::TForm1(std::unique_ptr<Desktop> desktop, QWidget* parent)
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     m_ui->StatusBar1Panel1->setText(QStringLiteral("Pellinor QQ群:") + build::ChatGroupNumber);
 
-    bindSearch();
+    bindSearch(std::move(browser));
     bindEvents();
 }
 
@@ -120,16 +118,27 @@ void TForm1::setSearchHost(const QString& host)
 
 void TForm1::applyStoredFonts()
 {
-    // The layout stores font heights in pixels, which Designer's font property cannot hold.
+    // The layout stores font heights in pixels, which Designer's font property cannot hold. Every widget
+    // gets the stored font of its nearest ancestor explicitly: with a style sheet set, fonts inherited
+    // the ordinary way fall back to the application's family.
+    QHash<const QWidget*, QFont> stored;
     QList<QWidget*> widgets = findChildren<QWidget*>();
     widgets.prepend(this);
-    for (QWidget* widget : widgets) {
+    for (QWidget* widget : std::as_const(widgets)) {
         const QVariant pixels = widget->property("fontPixelSize");
         if (!pixels.isValid())
             continue;
-        QFont font = widget->font();
+        QFont font;
+        font.setFamilies(widget->font().families());
         font.setPixelSize(pixels.toInt());
-        widget->setFont(font);
+        stored.insert(widget, font);
+    }
+    for (QWidget* widget : std::as_const(widgets)) {
+        const QWidget* owner = widget;
+        while (owner && !stored.contains(owner))
+            owner = owner->parentWidget();
+        if (owner)
+            widget->setFont(stored.value(owner));
     }
     for (QAbstractItemView* list :
          {static_cast<QAbstractItemView*>(m_ui->ListBox_Title), static_cast<QAbstractItemView*>(m_ui->ListBox_Link)}) {
@@ -139,9 +148,11 @@ void TForm1::applyStoredFonts()
     }
 }
 
-void TForm1::bindSearch()
+void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser)
 {
-    m_browser = new NetworkBrowser(m_ui->WebBrowser1);
+    // The control WebBrowser1 marks the browser's place beyond the right edge and owns it.
+    m_browser = browser.release();
+    m_browser->setParent(m_ui->WebBrowser1);
     m_browser->setObjectName(QStringLiteral("WebBrowser1Engine"));
     m_results = new UniqueLineList(this);
     m_results->setObjectName(QStringLiteral("ListBox_TitleLines"));
@@ -163,6 +174,11 @@ void TForm1::bindSearch()
     connect(m_run, &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
     connect(m_status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
     connect(m_status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
+    // The run answers the browser's download reports and the timer's ticks itself (the handlers
+    // WebBrowser1DownloadBegin, WebBrowser1DownloadComplete and Timer1Timer live there); what it may not
+    // drop comes here, to the window's one error report.
+    connect(m_run, &SearchRun::errorOccurred, this,
+            [this](const QString& message) { m_desktop->showError(this, message); });
 }
 
 void TForm1::bindEvents()
@@ -173,10 +189,7 @@ void TForm1::bindEvents()
     connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(m_ui->ComboBox_Search, &QComboBox::editTextChanged, this, &TForm1::ComboBox_SearchChange);
-    connect(m_browser, &WebBrowser::DownloadBegin, this, &TForm1::WebBrowser1DownloadBegin);
-    connect(m_browser, &WebBrowser::DownloadComplete, this, &TForm1::WebBrowser1DownloadComplete);
     connect(m_browser, &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2, Qt::DirectConnection);
-    connect(m_timer, &PageTimer::timeout, this, &TForm1::Timer1Timer);
 
     // Clicks on pictures and labels, focus and double clicks have no signal of their own.
     for (QObject* watched : std::initializer_list<QObject*>{
@@ -244,11 +257,6 @@ void TForm1::Button_Search1Click()
     reportErrors([this] { m_run->startSearch(m_ui->ComboBox_Search->currentText()); });
 }
 
-void TForm1::WebBrowser1DownloadComplete()
-{
-    reportErrors([this] { m_run->downloadComplete(); });
-}
-
 void TForm1::Button_Search2Click()
 {
     reportErrors([this] { m_run->pageStep(); });
@@ -282,11 +290,6 @@ void TForm1::ListBox_TitleDblClick()
 void TForm1::WebBrowser1NewWindow2(bool& cancel)
 {
     cancel = true;
-}
-
-void TForm1::Timer1Timer()
-{
-    reportErrors([this] { m_run->tick(); });
 }
 
 void TForm1::Button4Click()
@@ -342,11 +345,6 @@ void TForm1::Label4Click()
 void TForm1::Image1Click()
 {
     reportErrors([this] { linkOut(build::BannerSiteUrl, QStringLiteral("/?qq=tamsolo")); });
-}
-
-void TForm1::WebBrowser1DownloadBegin()
-{
-    reportErrors([this] { m_run->downloadBegin(); });
 }
 
 void TForm1::linkOut(const QString& prefix, const QString& path)

@@ -26,9 +26,10 @@ class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    // The desktop is what opens addresses and shows the boxes; tests pass one that records.
-    explicit TForm1(std::unique_ptr<Desktop> desktop, QWidget* parent = nullptr);
+    // The browser loads the engine's pages out of sight; the desktop opens addresses and shows the boxes.
+    // main passes the network browser and the real desktop; tests pass their own.
+    explicit TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> desktop = std::make_unique<Desktop>(),
+                    QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Where searches go; a fixed value of the build, changed only by tests that serve their own engine.
@@ -36,12 +37,10 @@ public:
 
 public slots:
     void Button_Search1Click();
-    void WebBrowser1DownloadComplete();
     void Button_Search2Click();
     void ListBox_LinkDblClick();
     void ListBox_TitleDblClick();
     void WebBrowser1NewWindow2(bool& cancel);
-    void Timer1Timer();
     void Button4Click();
     void ComboBox_SearchEnter();
     void ComboBox_SearchChange();
@@ -51,7 +50,6 @@ public slots:
     void Button1Click();
     void Label4Click();
     void Image1Click();
-    void WebBrowser1DownloadBegin();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,7 +58,7 @@ protected:
 
 private:
     void applyStoredFonts();
-    void bindSearch();
+    void bindSearch(std::unique_ptr<WebBrowser> browser);
     void bindEvents();
     // Runs a handler that guards nothing itself: any error it raises ends up in the error report
     // instead of crossing the event loop.
