@@ -1,1 +1,629 @@
-// placeholder until this room lands
+#include "browser/HtmlLinks.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+// tree.h brings the public API too, plus the tree's flags: the scripting flag makes <noscript> raw
+// text, as in a browser that runs scripts, so links written for script-less clients are not links.
+#include <myhtml/myhtml.h>
+#include <myhtml/tree.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrova {
+
+namespace {
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+QByteArray trimmedLower(QByteArrayView label)
+{
+    return label.trimmed().toByteArray().toLower();
+}
+
+// Reads the value after "charset" in text already lowered, e.g. `charset="gbk"` or `charset=gbk;`.
+QByteArray charsetAfter(QByteArrayView text, qsizetype from)
+{
+    const qsizetype at = text.indexOf("charset", from);
+    if (at < 0)
+        return {};
+    qsizetype i = at + 7;
+    while (i < text.size() && isAsciiSpace(text[i]))
+        ++i;
+    if (i >= text.size() || text[i] != '=')
+        return charsetAfter(text, at + 7);
+    ++i;
+    while (i < text.size() && isAsciiSpace(text[i]))
+        ++i;
+    char quote = 0;
+    if (i < text.size() && (text[i] == '"' || text[i] == '\'')) {
+        quote = text[i];
+        ++i;
+    }
+    const qsizetype start = i;
+    while (i < text.size() && text[i] != ';' && text[i] != '>' &&
+           (quote ? text[i] != quote : !isAsciiSpace(text[i]) && text[i] != '"' && text[i] != '\'' && text[i] != '/'))
+        ++i;
+    return text.sliced(start, i - start).trimmed().toByteArray();
+}
+
+// The <meta charset> or <meta http-equiv content="...; charset=..."> among the first 1024 bytes,
+// skipping comments, as a browser's pre-scan does.
+QByteArray metaCharset(QByteArrayView page)
+{
+    const QByteArray head = page.first(std::min<qsizetype>(page.size(), 1024)).toByteArray().toLower();
+    qsizetype i = 0;
+    while (i < head.size()) {
+        if (head.sliced(i).startsWith("<!--")) {
+            const qsizetype end = head.indexOf("-->", i + 4);
+            if (end < 0)
+                return {};
+            i = end + 3;
+            continue;
+        }
+        if (head.sliced(i).startsWith("<meta") && i + 5 < head.size() &&
+            (isAsciiSpace(head[i + 5]) || head[i + 5] == '/')) {
+            qsizetype end = head.indexOf('>', i);
+            if (end < 0)
+                end = head.size();
+            const QByteArray found = charsetAfter(QByteArrayView(head).sliced(i, end - i), 0);
+            if (!found.isEmpty())
+                return found;
+            i = end;
+            continue;
+        }
+        ++i;
+    }
+    return {};
+}
+
+enum class PageEncoding { Utf8, Other };
+
+// The name a decoder should be asked for: browsers read every GB label with the GB18030 decoder and
+// the Latin-1 labels as windows-1252. Empty for UTF-8.
+QByteArray decoderName(const QByteArray& label)
+{
+    static const char* const utf8[] = {"utf-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8",
+                                       "x-unicode20utf8"};
+    static const char* const gb[] = {"gbk",    "gb2312",    "gb_2312",         "gb_2312-80", "chinese",
+                                     "x-gbk",  "csgb2312",  "csiso58gb231280", "iso-ir-58",  "gb18030"};
+    static const char* const latin[] = {"iso-8859-1", "iso8859-1", "latin1", "l1",      "ascii",       "us-ascii",
+                                        "cp1252",     "cp819",     "ibm819", "iso88591", "iso_8859-1", "windows-1252",
+                                        "x-cp1252",   "csisolatin1"};
+    if (label.isEmpty())
+        return {};
+    for (const char* name : utf8)
+        if (label == name)
+            return {};
+    for (const char* name : gb)
+        if (label == name)
+            return QByteArrayLiteral("GB18030");
+    for (const char* name : latin)
+        if (label == name)
+            return QByteArrayLiteral("windows-1252");
+    // A page cannot switch to UTF-16 from inside itself; only its byte-order mark can.
+    if (label.startsWith("utf-16") || label == "unicode" || label == "ucs-2")
+        return {};
+    return label;
+}
+
+// Runs of collapsible white space become one space; block boundaries become line breaks.
+class InnerTextBuilder
+{
+public:
+    void text(const char* data, size_t length, bool preserve)
+    {
+        const QString text = QString::fromUtf8(data, qsizetype(length));
+        for (const QChar c : text) {
+            const bool space = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+            if (space && !preserve) {
+                if (!m_atLineStart)
+                    m_pendingSpace = true;
+                continue;
+            }
+            flushBreaks();
+            if (m_pendingSpace)
+                m_out += u' ';
+            m_pendingSpace = false;
+            m_out += c;
+            m_atLineStart = c == u'\n';
+        }
+    }
+    void requiredBreaks(int count)
+    {
+        m_pendingSpace = false;
+        m_atLineStart = true;
+        if (!m_out.isEmpty())
+            m_pendingBreaks = std::max(m_pendingBreaks, count);
+    }
+    void literal(QChar c)
+    {
+        // A forced break or a cell's tab ends the line: the space before it collapses away.
+        flushBreaks();
+        m_pendingSpace = false;
+        m_out += c;
+        m_atLineStart = true;
+    }
+    // A table cell starts a box of its own: its leading white space collapses away.
+    void boxStart()
+    {
+        m_pendingSpace = false;
+        m_atLineStart = true;
+    }
+    QString result() const
+    {
+        // Leading and trailing white space is trimmed; a no-break space stays, as in a browser.
+        qsizetype begin = 0;
+        qsizetype end = m_out.size();
+        auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+        while (begin < end && blank(m_out[begin]))
+            ++begin;
+        while (end > begin && blank(m_out[end - 1]))
+            --end;
+        return m_out.sliced(begin, end - begin);
+    }
+
+private:
+    void flushBreaks()
+    {
+        if (m_pendingBreaks > 0)
+            m_out += QString(m_pendingBreaks, u'\n');
+        m_pendingBreaks = 0;
+    }
+
+    QString m_out;
+    int m_pendingBreaks = 0;
+    bool m_pendingSpace = false;
+    bool m_atLineStart = true;
+};
+
+bool isHtml(myhtml_tree_node_t* node)
+{
+    return myhtml_node_namespace(node) == MyHTML_NAMESPACE_HTML;
+}
+
+bool hasAttribute(myhtml_tree_node_t* node, const char* key, size_t length)
+{
+    return myhtml_attribute_by_key(node, key, length) != nullptr;
+}
+
+// Elements a browser's default style sheet does not render, so they add nothing to innerText.
+bool isUnrendered(myhtml_tree_node_t* node)
+{
+    if (!isHtml(node))
+        return false;
+    switch (myhtml_node_tag_id(node)) {
+    case MyHTML_TAG_HEAD:
+    case MyHTML_TAG_TITLE:
+    case MyHTML_TAG_SCRIPT:
+    case MyHTML_TAG_STYLE:
+    case MyHTML_TAG_TEMPLATE:
+    case MyHTML_TAG_NOSCRIPT:
+    case MyHTML_TAG_META:
+    case MyHTML_TAG_LINK:
+    case MyHTML_TAG_BASE:
+    case MyHTML_TAG_DATALIST:
+    case MyHTML_TAG_PARAM:
+    case MyHTML_TAG_RP:
+    case MyHTML_TAG_AREA:
+    case MyHTML_TAG_NOEMBED:
+    case MyHTML_TAG_NOFRAMES:
+    // Replaced elements: their children are fallback content, and form controls show no child text.
+    case MyHTML_TAG_IFRAME:
+    case MyHTML_TAG_OBJECT:
+    case MyHTML_TAG_VIDEO:
+    case MyHTML_TAG_AUDIO:
+    case MyHTML_TAG_CANVAS:
+    case MyHTML_TAG_TEXTAREA:
+        return true;
+    default:
+        return hasAttribute(node, "hidden", 6);
+    }
+}
+
+// Required line breaks around an element: 2 for a paragraph, 1 for other block boxes, 0 for inline.
+int blockBreaks(myhtml_tree_node_t* node)
+{
+    if (!isHtml(node))
+        return 0;
+    switch (myhtml_node_tag_id(node)) {
+    case MyHTML_TAG_P:
+        return 2;
+    case MyHTML_TAG_ADDRESS:
+    case MyHTML_TAG_ARTICLE:
+    case MyHTML_TAG_ASIDE:
+    case MyHTML_TAG_BLOCKQUOTE:
+    case MyHTML_TAG_BODY:
+    case MyHTML_TAG_CAPTION:
+    case MyHTML_TAG_CENTER:
+    case MyHTML_TAG_DD:
+    case MyHTML_TAG_DETAILS:
+    case MyHTML_TAG_DIALOG:
+    case MyHTML_TAG_DIR:
+    case MyHTML_TAG_DIV:
+    case MyHTML_TAG_DL:
+    case MyHTML_TAG_DT:
+    case MyHTML_TAG_FIELDSET:
+    case MyHTML_TAG_FIGCAPTION:
+    case MyHTML_TAG_FIGURE:
+    case MyHTML_TAG_FOOTER:
+    case MyHTML_TAG_FORM:
+    case MyHTML_TAG_H1:
+    case MyHTML_TAG_H2:
+    case MyHTML_TAG_H3:
+    case MyHTML_TAG_H4:
+    case MyHTML_TAG_H5:
+    case MyHTML_TAG_H6:
+    case MyHTML_TAG_HEADER:
+    case MyHTML_TAG_HGROUP:
+    case MyHTML_TAG_HR:
+    case MyHTML_TAG_HTML:
+    case MyHTML_TAG_LEGEND:
+    case MyHTML_TAG_LI:
+    case MyHTML_TAG_LISTING:
+    case MyHTML_TAG_MAIN:
+    case MyHTML_TAG_MENU:
+    case MyHTML_TAG_NAV:
+    case MyHTML_TAG_OL:
+    case MyHTML_TAG_OPTION:
+    case MyHTML_TAG_OPTGROUP:
+    case MyHTML_TAG_PLAINTEXT:
+    case MyHTML_TAG_PRE:
+    case MyHTML_TAG_SECTION:
+    case MyHTML_TAG_SUMMARY:
+    case MyHTML_TAG_TABLE:
+    case MyHTML_TAG_TBODY:
+    case MyHTML_TAG_TFOOT:
+    case MyHTML_TAG_THEAD:
+    case MyHTML_TAG_UL:
+    case MyHTML_TAG_XMP:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool preservesSpace(myhtml_tree_node_t* node)
+{
+    if (!isHtml(node))
+        return false;
+    const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
+    return tag == MyHTML_TAG_PRE || tag == MyHTML_TAG_LISTING || tag == MyHTML_TAG_XMP ||
+           tag == MyHTML_TAG_PLAINTEXT;
+}
+
+myhtml_tree_node_t* nextElementSibling(myhtml_tree_node_t* node)
+{
+    for (node = myhtml_node_next(node); node; node = myhtml_node_next(node))
+        if (myhtml_node_tag_id(node) != MyHTML_TAG__TEXT && myhtml_node_tag_id(node) != MyHTML_TAG__COMMENT)
+            return node;
+    return nullptr;
+}
+
+bool isTag(myhtml_tree_node_t* node, myhtml_tag_id_t tag)
+{
+    return node && isHtml(node) && myhtml_node_tag_id(node) == tag;
+}
+
+bool isCell(myhtml_tree_node_t* node)
+{
+    return isTag(node, MyHTML_TAG_TD) || isTag(node, MyHTML_TAG_TH);
+}
+
+// A row is followed by another row of the same table, in its own group or in a later one.
+bool hasFollowingRow(myhtml_tree_node_t* row)
+{
+    for (myhtml_tree_node_t* next = nextElementSibling(row); next; next = nextElementSibling(next))
+        if (isTag(next, MyHTML_TAG_TR))
+            return true;
+    for (myhtml_tree_node_t* group = nextElementSibling(myhtml_node_parent(row)); group;
+         group = nextElementSibling(group))
+        for (myhtml_tree_node_t* child = myhtml_node_child(group); child; child = myhtml_node_next(child))
+            if (isTag(child, MyHTML_TAG_TR))
+                return true;
+    return false;
+}
+
+// Depth-first walk of the subtree below root without recursion: enter(node) says whether to descend;
+// leave(node) runs after a node and everything below it.
+template <typename Enter, typename Leave>
+void walk(myhtml_tree_node_t* root, Enter enter, Leave leave)
+{
+    myhtml_tree_node_t* node = myhtml_node_child(root);
+    while (node) {
+        if (enter(node)) {
+            if (myhtml_tree_node_t* child = myhtml_node_child(node)) {
+                node = child;
+                continue;
+            }
+        }
+        while (node) {
+            leave(node);
+            if (myhtml_tree_node_t* next = myhtml_node_next(node)) {
+                node = next;
+                break;
+            }
+            node = myhtml_node_parent(node);
+            if (node == root)
+                node = nullptr;
+        }
+    }
+}
+
+// The link itself is measured even when hidden: a browser then gives its text content, which this
+// matches up to white space.
+QString innerText(myhtml_tree_node_t* element)
+{
+    InnerTextBuilder builder;
+    int preserveDepth = preservesSpace(element) ? 1 : 0;
+    walk(
+        element,
+        [&](myhtml_tree_node_t* node) {
+            const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
+            if (tag == MyHTML_TAG__TEXT) {
+                size_t length = 0;
+                const char* data = myhtml_node_text(node, &length);
+                if (data)
+                    builder.text(data, length, preserveDepth > 0);
+                return false;
+            }
+            if (tag == MyHTML_TAG__COMMENT || isUnrendered(node))
+                return false;
+            if (isTag(node, MyHTML_TAG_BR)) {
+                builder.literal(u'\n');
+                return false;
+            }
+            if (const int breaks = blockBreaks(node))
+                builder.requiredBreaks(breaks);
+            else if (isCell(node))
+                builder.boxStart();
+            if (preservesSpace(node))
+                ++preserveDepth;
+            return true;
+        },
+        [&](myhtml_tree_node_t* node) {
+            const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
+            if (tag == MyHTML_TAG__TEXT || tag == MyHTML_TAG__COMMENT || isUnrendered(node))
+                return;
+            if (preservesSpace(node))
+                --preserveDepth;
+            if (isCell(node) && isCell(nextElementSibling(node)))
+                builder.literal(u'\t');
+            else if (isTag(node, MyHTML_TAG_TR) && hasFollowingRow(node))
+                builder.literal(u'\n');
+            else if (const int breaks = blockBreaks(node))
+                builder.requiredBreaks(breaks);
+        });
+    return builder.result();
+}
+
+QString attributeValue(myhtml_tree_attr_t* attribute)
+{
+    size_t length = 0;
+    const char* value = myhtml_attribute_value(attribute, &length);
+    return value ? QString::fromUtf8(value, qsizetype(length)) : QString();
+}
+
+bool isSpecialScheme(QStringView scheme)
+{
+    return scheme.compare(u"http", Qt::CaseInsensitive) == 0 || scheme.compare(u"https", Qt::CaseInsensitive) == 0 ||
+           scheme.compare(u"ftp", Qt::CaseInsensitive) == 0 || scheme.compare(u"ws", Qt::CaseInsensitive) == 0 ||
+           scheme.compare(u"wss", Qt::CaseInsensitive) == 0 || scheme.compare(u"file", Qt::CaseInsensitive) == 0;
+}
+
+// The scheme a reference names, or an empty view for a relative reference.
+QStringView schemeOf(QStringView reference)
+{
+    for (qsizetype i = 0; i < reference.size(); ++i) {
+        const QChar c = reference[i];
+        if (c == u':')
+            return i > 0 ? reference.first(i) : QStringView();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        const bool allowed = letter || (i > 0 && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.'));
+        if (!allowed)
+            return {};
+    }
+    return {};
+}
+
+class HrefResolver
+{
+public:
+    HrefResolver(const QUrl& base, const QByteArray& queryEncoding) : m_base(base)
+    {
+        if (!queryEncoding.isEmpty())
+            m_queryEncoder.emplace(queryEncoding.constData());
+    }
+
+    // Resolves as a browser's href getter does; an address that does not parse is returned as written.
+    QString resolve(const QString& written) const
+    {
+        const std::optional<QUrl> url = parse(written);
+        return url ? serialize(*url) : written;
+    }
+
+    std::optional<QUrl> parse(const QString& written) const
+    {
+        // Browsers drop leading and trailing C0 controls and spaces, and every tab and line break.
+        qsizetype begin = 0;
+        qsizetype end = written.size();
+        while (begin < end && written[begin].unicode() <= 0x20)
+            ++begin;
+        while (end > begin && written[end - 1].unicode() <= 0x20)
+            --end;
+        QString reference;
+        reference.reserve(end - begin);
+        for (qsizetype i = begin; i < end; ++i)
+            if (written[i] != u'\t' && written[i] != u'\n' && written[i] != u'\r')
+                reference += written[i];
+
+        const QStringView scheme = schemeOf(reference);
+        const bool special = isSpecialScheme(scheme.isEmpty() ? QStringView(m_base.scheme()) : scheme);
+        qsizetype queryAt = -1;
+        qsizetype fragmentAt = reference.indexOf(u'#');
+        for (qsizetype i = 0; i < (fragmentAt < 0 ? reference.size() : fragmentAt); ++i) {
+            if (reference[i] == u'?') {
+                queryAt = i;
+                break;
+            }
+            // In http(s) addresses a backslash is a slash.
+            if (special && reference[i] == u'\\')
+                reference[i] = u'/';
+        }
+        if (m_queryEncoder && queryAt >= 0)
+            reference = encodeQuery(reference, queryAt, fragmentAt < 0 ? reference.size() : fragmentAt);
+
+        const QUrl relative(reference, QUrl::TolerantMode);
+        if (!relative.isValid() && !reference.isEmpty())
+            return std::nullopt;
+        // An empty reference is the page itself, less its fragment.
+        QUrl url = reference.isEmpty() ? m_base.adjusted(QUrl::RemoveFragment) : m_base.resolved(relative);
+        if (!url.isValid())
+            return std::nullopt;
+        if (isSpecialScheme(url.scheme())) {
+            if ((url.port() == 80 && url.scheme() == u"http") || (url.port() == 443 && url.scheme() == u"https"))
+                url.setPort(-1);
+            if (url.path().isEmpty() && !url.host().isEmpty())
+                url.setPath(QStringLiteral("/"));
+        }
+        return url;
+    }
+
+    static QString serialize(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
+
+private:
+    // A page in a legacy encoding sends the query of its links in that encoding.
+    QString encodeQuery(const QString& reference, qsizetype queryAt, qsizetype queryEnd) const
+    {
+        const QStringView query = QStringView(reference).sliced(queryAt + 1, queryEnd - queryAt - 1);
+        if (std::all_of(query.begin(), query.end(), [](QChar c) { return c.unicode() < 0x80; }))
+            return reference;
+        QString encoded = reference.first(queryAt + 1);
+        for (qsizetype i = 0; i < query.size(); ++i) {
+            if (query[i].unicode() < 0x80) {
+                encoded += query[i];
+                continue;
+            }
+            qsizetype j = i;
+            while (j < query.size() && query[j].unicode() >= 0x80)
+                ++j;
+            const QByteArray bytes = (*m_queryEncoder)(query.sliced(i, j - i));
+            encoded += QString::fromLatin1(bytes.toPercentEncoding());
+            i = j - 1;
+        }
+        encoded += QStringView(reference).sliced(queryEnd);
+        return encoded;
+    }
+
+    QUrl m_base;
+    mutable std::optional<QStringEncoder> m_queryEncoder;
+};
+
+struct MyHtmlDeleter
+{
+    void operator()(myhtml_t* parser) const { myhtml_destroy(parser); }
+    void operator()(myhtml_tree_t* tree) const { myhtml_tree_destroy(tree); }
+};
+
+} // namespace
+
+QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType)
+{
+    if (page.startsWith("\xEF\xBB\xBF"))
+        return QByteArrayLiteral("utf-8");
+    if (page.startsWith("\xFF\xFE"))
+        return QByteArrayLiteral("utf-16le");
+    if (page.startsWith("\xFE\xFF"))
+        return QByteArrayLiteral("utf-16be");
+    const QByteArray header = contentType.toByteArray().toLower();
+    QByteArray label = charsetAfter(header, 0);
+    if (label.isEmpty())
+        label = metaCharset(page);
+    return trimmedLower(label);
+}
+
+LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView contentType)
+{
+    const QByteArray label = declaredCharset(page, contentType);
+    QByteArray queryEncoding;
+    QByteArray converted;
+    QByteArrayView utf8 = page;
+    if (label == "utf-16le" || label == "utf-16be") {
+        QStringDecoder decoder(label == "utf-16le" ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        converted = QString(decoder(page.sliced(2))).toUtf8();
+        utf8 = converted;
+    } else if (const QByteArray name = decoderName(label); !name.isEmpty()) {
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid()) {
+            converted = QString(decoder(page)).toUtf8();
+            utf8 = converted;
+            queryEncoding = name;
+        }
+    }
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        utf8 = utf8.sliced(3);
+
+    const std::unique_ptr<myhtml_t, MyHtmlDeleter> parser(myhtml_create());
+    const std::unique_ptr<myhtml_tree_t, MyHtmlDeleter> tree(myhtml_tree_create());
+    if (!parser || !tree || myhtml_init(parser.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK ||
+        myhtml_tree_init(tree.get(), parser.get()) != MyHTML_STATUS_OK)
+        return {};
+    tree->flags = static_cast<myhtml_tree_flags>(tree->flags | MyHTML_TREE_FLAGS_SCRIPT);
+    if (myhtml_parse(tree.get(), MyENCODING_UTF_8, utf8.data(), utf8.size()) != MyHTML_STATUS_OK)
+        return {};
+
+    struct Found
+    {
+        QString href;
+        QString innerText;
+    };
+    std::vector<Found> found;
+    QString baseHref;
+    bool haveBase = false;
+    walk(
+        myhtml_tree_get_document(tree.get()),
+        [&](myhtml_tree_node_t* node) {
+            const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
+            if (tag == MyHTML_TAG__TEXT || tag == MyHTML_TAG__COMMENT)
+                return false;
+            if (!isHtml(node))
+                return true;
+            // A template's content belongs to no document until a script stamps it out.
+            if (tag == MyHTML_TAG_TEMPLATE)
+                return false;
+            if (tag == MyHTML_TAG_A || tag == MyHTML_TAG_AREA) {
+                if (myhtml_tree_attr_t* href = myhtml_attribute_by_key(node, "href", 4))
+                    found.push_back({attributeValue(href), innerText(node)});
+            } else if (tag == MyHTML_TAG_BASE && !haveBase) {
+                if (myhtml_tree_attr_t* href = myhtml_attribute_by_key(node, "href", 4)) {
+                    haveBase = true;
+                    baseHref = attributeValue(href);
+                }
+            }
+            return true;
+        },
+        [](myhtml_tree_node_t*) {});
+
+    // The first <base href> counts wherever it stands; it resolves against the page's own address, and a
+    // base that is no http(s) address is ignored.
+    QUrl base = address;
+    if (haveBase) {
+        const std::optional<QUrl> declared = HrefResolver(address, queryEncoding).parse(baseHref);
+        if (declared && declared->scheme() != u"data" && declared->scheme() != u"javascript")
+            base = *declared;
+    }
+    const HrefResolver resolver(base, queryEncoding);
+    LinkList links;
+    links.reserve(qsizetype(found.size()));
+    for (Found& link : found)
+        links.append({resolver.resolve(link.href), std::move(link.innerText)});
+    return links;
+}
+
+} // namespace kestrova

@@ -1,1 +1,36 @@
 #pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace kestrova {
+
+// One entry of a document's links, as a browser's document.links reports it.
+struct Link
+{
+    QString href;      // absolute address, or the attribute as written when it is no valid address
+    QString innerText; // visible text, white space collapsed and trimmed
+
+    friend bool operator==(const Link&, const Link&) = default;
+};
+
+using LinkList = QList<Link>;
+// A loaded document is never changed once built; readers hold it for as long as they need it.
+using LinkDocument = std::shared_ptr<const LinkList>;
+
+// The encoding label a page declares: the charset of its Content-Type header, else its byte-order
+// mark, else a <meta> in its first 1024 bytes; empty when it declares none.
+QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType = {});
+
+// Parses a page as an HTML5 browser does and returns every A and AREA element with an href, in
+// document order. address is the page's final address (after redirects), against which hrefs and any
+// <base href> resolve. contentType is the HTTP Content-Type header, if any; pages that declare no
+// charset are read as UTF-8.
+LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
+
+} // namespace kestrova

@@ -1,1 +1,214 @@
-// placeholder until this room lands
+#include "browser/NetworkBrowser.h"
+
+#include <QFuture>
+#include <QNetworkCookieJar>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace kestrova {
+
+namespace {
+
+// The engine serves plain clients a degraded page; these are the headers of a desktop browser.
+constexpr char userAgent[] =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0.0.0 Safari/537.36";
+constexpr char acceptHeader[] =
+    "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8";
+constexpr char acceptLanguage[] = "zh-CN,zh;q=0.9";
+constexpr int maximumRedirects = 20;
+
+// Asks the operating system's proxy settings for every request of this browser alone, leaving the
+// application-wide default untouched.
+class SystemProxyFactory : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        return systemProxyForQuery(query);
+    }
+};
+
+const LinkDocument& emptyDocument()
+{
+    static const LinkDocument empty = std::make_shared<const LinkList>();
+    return empty;
+}
+
+bool isHtml(const QString& contentType)
+{
+    // No type at all is sniffed as HTML by browsers too.
+    const QString type = contentType.section(u';', 0, 0).trimmed().toLower();
+    return type.isEmpty() || type == u"text/html" || type == u"application/xhtml+xml";
+}
+
+} // namespace
+
+NetworkBrowser::NetworkBrowser(QObject* parent) : WebBrowser(parent)
+{
+    m_network.setProxyFactory(new SystemProxyFactory);
+    // In memory only, for the life of the process.
+    m_network.setCookieJar(new QNetworkCookieJar(&m_network));
+    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &NetworkBrowser::fail);
+}
+
+NetworkBrowser::~NetworkBrowser()
+{
+    dropReply();
+}
+
+void NetworkBrowser::Navigate(const QString& address)
+{
+    if (m_busy) {
+        // Abandoned: its completion is reported now, and its document, should it still arrive, is dropped.
+        dropReply();
+        QMetaObject::invokeMethod(this, &WebBrowser::DownloadComplete, Qt::QueuedConnection);
+    }
+    const quint64 navigation = ++m_navigation;
+    m_busy = true;
+    QMetaObject::invokeMethod(this, &WebBrowser::DownloadBegin, Qt::QueuedConnection);
+
+    const QUrl url(address.trimmed());
+    const QString scheme = url.scheme();
+    if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
+        startRequest(url);
+        return;
+    }
+    // "about:blank" is an empty document like any loaded page; any other scheme is never opened and ends
+    // as a failed load, which also has no links.
+    QMetaObject::invokeMethod(
+        this, [this, navigation, url] { finish(navigation, emptyDocument(), url); }, Qt::QueuedConnection);
+}
+
+void NetworkBrowser::startRequest(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(userAgent));
+    request.setRawHeader("Accept", acceptHeader);
+    request.setRawHeader("Accept-Language", acceptLanguage);
+    // Never from https down to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maximumRedirects);
+
+    m_body.clear();
+    m_reply = m_network.get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &NetworkBrowser::readBody);
+    connect(m_reply, &QNetworkReply::finished, this, &NetworkBrowser::replyFinished);
+    m_deadline.start(m_transferTimeout);
+}
+
+void NetworkBrowser::readBody()
+{
+    const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool compressed = !m_reply->rawHeader("Content-Encoding").isEmpty();
+    if (!compressed && declared.isValid() && declared.toLongLong() > maximumPageSize) {
+        fail();
+        return;
+    }
+    // The reply hands out decompressed bytes, so this caps the page as it will be parsed.
+    m_body += m_reply->read(maximumPageSize + 1 - m_body.size());
+    if (m_body.size() > maximumPageSize)
+        fail();
+}
+
+void NetworkBrowser::replyFinished()
+{
+    QNetworkReply* reply = m_reply;
+    readBody();
+    if (m_reply != reply)
+        return; // the cap was hit
+    m_deadline.stop();
+    if (reply->error() != QNetworkReply::NoError ||
+        !isHtml(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
+        fail();
+        return;
+    }
+    const QUrl address = reply->url();
+    const QByteArray contentType = reply->rawHeader("Content-Type");
+    const QByteArray page = std::exchange(m_body, {});
+    dropReply();
+
+    const quint64 navigation = m_navigation;
+    emit pageReceived(address);
+    // Parsed off the UI thread; the navigation completes when the parse is done, and only if no newer
+    // navigation has started meanwhile.
+    QtConcurrent::run(&m_parsers, [page, address, contentType] {
+        return std::make_shared<const LinkList>(extractLinks(page, address, contentType));
+    }).then(this, [this, navigation, address](std::shared_ptr<const LinkList> links) {
+        const bool current = navigation == m_navigation && m_busy;
+        emit pageParsed(address, current);
+        finish(navigation, std::move(links), address);
+    });
+}
+
+void NetworkBrowser::fail()
+{
+    const QUrl address = m_reply ? m_reply->url() : QUrl();
+    dropReply();
+    finish(m_navigation, emptyDocument(), address);
+}
+
+void NetworkBrowser::finish(quint64 navigation, LinkDocument document, const QUrl& address)
+{
+    if (navigation != m_navigation || !m_busy)
+        return; // abandoned, and already reported
+    m_document = std::move(document);
+    m_documentAddress = address;
+    m_busy = false;
+    emit DownloadComplete();
+}
+
+void NetworkBrowser::dropReply()
+{
+    m_deadline.stop();
+    m_body.clear();
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = std::exchange(m_reply, nullptr);
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+bool NetworkBrowser::requestNewWindow()
+{
+    bool cancel = false;
+    emit NewWindow2(cancel);
+    return cancel;
+}
+
+const LinkList& NetworkBrowser::currentLinks(int index) const
+{
+    if (!m_document)
+        throw BrowserError("no document is loaded");
+    if (index < 0 || index >= m_document->size())
+        throw BrowserError("link index " + std::to_string(index) + " is outside the document's " +
+                           std::to_string(m_document->size()) + " links");
+    return *m_document;
+}
+
+int NetworkBrowser::linkCount() const
+{
+    if (!m_document)
+        throw BrowserError("no document is loaded");
+    return int(m_document->size());
+}
+
+QString NetworkBrowser::href(int index) const
+{
+    return currentLinks(index).at(index).href;
+}
+
+QString NetworkBrowser::innerText(int index) const
+{
+    return currentLinks(index).at(index).innerText;
+}
+
+} // namespace kestrova

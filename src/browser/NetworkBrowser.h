@@ -1,1 +1,85 @@
 #pragma once
+
+#include "browser/HtmlLinks.h"
+#include "browser/WebBrowser.h"
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+
+class QNetworkReply;
+
+namespace kestrova {
+
+// The hidden browser on QtNetwork: fetches a page, parses it off the UI thread and keeps its links as the
+// current document. One navigation at a time: a new one abandons the one under way, whose completion is
+// then reported at once (its document is never installed). Every navigation reports DownloadBegin and
+// then DownloadComplete, both from the event loop, never from inside Navigate. A failed load (bad
+// address, unsupported scheme, network or HTTP error, timeout, oversized page, non-HTML content) leaves
+// a document with no links.
+class NetworkBrowser : public WebBrowser
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds defaultTransferTimeout{30'000};
+    // Pages larger than this once decompressed are treated as failed.
+    static constexpr qint64 maximumPageSize = 8 * 1024 * 1024;
+
+    explicit NetworkBrowser(QObject* parent = nullptr);
+    ~NetworkBrowser() override;
+
+    void Navigate(const QString& address) override;
+    bool Busy() const override { return m_busy; }
+
+    int linkCount() const override;
+    QString href(int index) const override;
+    QString innerText(int index) const override;
+
+    // The whole time a navigation may take, redirects included, before it is given up as failed.
+    void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
+    std::chrono::milliseconds transferTimeout() const { return m_transferTimeout; }
+
+    // The final address of the current document (after redirects); empty before the first load.
+    QUrl documentAddress() const { return m_documentAddress; }
+    // The current document as one immutable snapshot; null before the first load.
+    LinkDocument document() const { return m_document; }
+
+    // Pages run no scripts, so nothing here asks for a new window by itself; this asks as a page would
+    // and returns whether a receiver refused.
+    bool requestNewWindow();
+
+signals:
+    // A page has arrived and goes to the parser.
+    void pageReceived(const QUrl& address);
+    // Its parse is done: installed as the current document, or dropped because a newer navigation began.
+    void pageParsed(const QUrl& address, bool installed);
+
+private:
+    void startRequest(const QUrl& url);
+    void readBody();
+    void replyFinished();
+    void fail();
+    void finish(quint64 navigation, LinkDocument document, const QUrl& address);
+    void dropReply();
+    const LinkList& currentLinks(int index) const;
+
+    QNetworkAccessManager m_network;
+    QNetworkReply* m_reply = nullptr;
+    QByteArray m_body;
+    QTimer m_deadline;
+    std::chrono::milliseconds m_transferTimeout = defaultTransferTimeout;
+
+    quint64 m_navigation = 0; // id of the newest navigation
+    bool m_busy = false;
+    LinkDocument m_document;
+    QUrl m_documentAddress;
+
+    // Last member: destroyed first, so that it waits for a running parse while the rest is still intact.
+    QThreadPool m_parsers;
+};
+
+} // namespace kestrova

@@ -1,0 +1,175 @@
+#include "browser/HtmlLinks.h"
+
+#include <QStringEncoder>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using kestrova::declaredCharset;
+using kestrova::extractLinks;
+using kestrova::Link;
+using kestrova::LinkList;
+
+namespace {
+
+const QUrl pageAddress(u"http://soft.example.cn/list/index.htm"_s);
+
+} // namespace
+
+class HtmlLinksTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void declaredCharset_data();
+    void declaredCharset();
+    void decodesDeclaredEncoding_data();
+    void decodesDeclaredEncoding();
+    void invalidUtf8BecomesReplacementCharacters();
+    void deepNestingNeedsNoStack_data();
+    void deepNestingNeedsNoStack();
+    void baseHref_data();
+    void baseHref();
+};
+
+void HtmlLinksTest::declaredCharset_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("charset");
+
+    QTest::newRow("none") << QByteArray("<p>x") << QByteArray("text/html") << QByteArray();
+    QTest::newRow("header") << QByteArray("<p>x") << QByteArray("text/html; charset=GBK") << QByteArray("gbk");
+    QTest::newRow("header, quoted") << QByteArray("<p>x") << QByteArray("text/html;Charset=\"gb2312\"")
+                                    << QByteArray("gb2312");
+    QTest::newRow("header wins over meta")
+        << QByteArray("<meta charset=big5>") << QByteArray("text/html; charset=utf-8") << QByteArray("utf-8");
+    QTest::newRow("meta charset") << QByteArray("<html><head><META CHARSET='GB18030'>") << QByteArray()
+                                  << QByteArray("gb18030");
+    QTest::newRow("meta http-equiv")
+        << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">") << QByteArray()
+        << QByteArray("gbk");
+    QTest::newRow("meta inside a comment is no declaration")
+        << QByteArray("<!-- <meta charset=gbk> --><meta charset=big5>") << QByteArray() << QByteArray("big5");
+    QTest::newRow("meta past the first 1024 bytes")
+        << QByteArray(1100, ' ') + "<meta charset=gbk>" << QByteArray() << QByteArray();
+    QTest::newRow("a <metadata> tag is no meta") << QByteArray("<metadata charset=gbk>") << QByteArray()
+                                                 << QByteArray();
+    QTest::newRow("byte-order mark wins over header")
+        << QByteArray("\xEF\xBB\xBF<p>x") << QByteArray("text/html; charset=gbk") << QByteArray("utf-8");
+    QTest::newRow("UTF-16 byte-order mark") << QByteArray("\xFF\xFE<\0p\0", 6) << QByteArray()
+                                            << QByteArray("utf-16le");
+}
+
+void HtmlLinksTest::declaredCharset()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, charset);
+    QCOMPARE(kestrova::declaredCharset(page, contentType), charset);
+}
+
+void HtmlLinksTest::decodesDeclaredEncoding_data()
+{
+    QTest::addColumn<QByteArray>("encoder");     // how the test writes the page
+    QTest::addColumn<QByteArray>("contentType"); // what the server says
+    QTest::addColumn<QString>("meta");           // what the page says
+    QTest::addColumn<QString>("text");           // the link text it must read back
+
+    QTest::newRow("GBK in header") << QByteArray("GB18030") << QByteArray("text/html; charset=gbk") << QString()
+                                   << u"迅雷下载 绿色版"_s;
+    QTest::newRow("gb2312 label, GBK-only characters")
+        << QByteArray("GB18030") << QByteArray() << u"<meta charset=gb2312>"_s << u"腾讯電腦管家 €"_s;
+    QTest::newRow("GB18030 four-byte characters")
+        << QByteArray("GB18030") << QByteArray() << u"<meta charset=gb18030>"_s << u"𠀀𪚥 下载"_s;
+    QTest::newRow("Big5") << QByteArray("Big5") << QByteArray("text/html; charset=big5") << QString()
+                          << u"軟體下載"_s;
+    QTest::newRow("latin1 label is windows-1252")
+        << QByteArray("windows-1252") << QByteArray("text/html; charset=iso-8859-1") << QString() << u"Café €"_s;
+    QTest::newRow("UTF-8 declared") << QByteArray("UTF-8") << QByteArray() << u"<meta charset=utf-8>"_s
+                                    << u"软件 下载"_s;
+    QTest::newRow("nothing declared is UTF-8") << QByteArray("UTF-8") << QByteArray() << QString()
+                                               << u"软件 下载"_s;
+    // A page cannot claim UTF-16 from inside itself: bytes that parse at all are ASCII-compatible.
+    QTest::newRow("meta utf-16 means UTF-8") << QByteArray("UTF-8") << QByteArray() << u"<meta charset=utf-16>"_s
+                                             << u"软件"_s;
+    QTest::newRow("unknown label falls back to UTF-8")
+        << QByteArray("UTF-8") << QByteArray("text/html; charset=x-no-such-thing") << QString() << u"软件"_s;
+}
+
+void HtmlLinksTest::decodesDeclaredEncoding()
+{
+    QFETCH(QByteArray, encoder);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, meta);
+    QFETCH(QString, text);
+    QStringEncoder encode(encoder.constData());
+    QVERIFY(encode.isValid());
+    const QByteArray page = encode(meta + u"<a href=\"/soft/1.htm\">"_s + text + u"</a>"_s);
+    QVERIFY(!encode.hasError());
+
+    const LinkList links = extractLinks(page, pageAddress, contentType);
+    QCOMPARE(links, (LinkList{{u"http://soft.example.cn/soft/1.htm"_s, text}}));
+}
+
+void HtmlLinksTest::invalidUtf8BecomesReplacementCharacters()
+{
+    const QByteArray page = "<a href=\"/a\xFF\xFE.htm\">bad \xC3\x28 bytes\x80</a><a href=\"/next\">next</a>";
+    const LinkList links = extractLinks(page, pageAddress);
+    QCOMPARE(links.size(), 2);
+    QCOMPARE(links[0].innerText, u"bad \uFFFD( bytes\uFFFD"_s);
+    QCOMPARE(links[0].href, u"http://soft.example.cn/a%EF%BF%BD%EF%BF%BD.htm"_s);
+    QCOMPARE(links[1].href, u"http://soft.example.cn/next"_s);
+}
+
+void HtmlLinksTest::deepNestingNeedsNoStack_data()
+{
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<QByteArray>("close");
+
+    QTest::newRow("inline") << QByteArray("<span>") << QByteArray("</span>");
+    QTest::newRow("block") << QByteArray("<div>") << QByteArray("</div>");
+}
+
+void HtmlLinksTest::deepNestingNeedsNoStack()
+{
+    // Deep enough to overflow a recursive walk's stack.
+    QFETCH(QByteArray, open);
+    QFETCH(QByteArray, close);
+    const int depth = 200'000;
+    const QByteArray page = "<a href=\"/deep\">top" + open.repeated(depth) + "bottom" + close.repeated(depth) +
+                            "</a><a href=\"/after\">after</a>";
+    const LinkList links = extractLinks(page, pageAddress);
+    QCOMPARE(links.size(), 2);
+    QVERIFY(links[0].innerText.startsWith(u"top"_s));
+    QVERIFY(links[0].innerText.endsWith(u"bottom"_s));
+    QCOMPARE(links[1], (Link{u"http://soft.example.cn/after"_s, u"after"_s}));
+}
+
+void HtmlLinksTest::baseHref_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("href");
+
+    QTest::newRow("relative base resolves against the page")
+        << QByteArray("<base href=\"../mirror/\"><a href=\"a.htm\">") << u"http://soft.example.cn/mirror/a.htm"_s;
+    QTest::newRow("base after the link still counts")
+        << QByteArray("<a href=\"a.htm\">x</a><base href=\"https://cdn.example.net/d/\">")
+        << u"https://cdn.example.net/d/a.htm"_s;
+    QTest::newRow("base without href is skipped")
+        << QByteArray("<base target=_blank><base href=\"/other/\"><a href=\"a.htm\">") << u"http://soft.example.cn/other/a.htm"_s;
+    QTest::newRow("javascript base is ignored")
+        << QByteArray("<base href=\"javascript:alert(1)//\"><a href=\"a.htm\">") << u"http://soft.example.cn/list/a.htm"_s;
+    QTest::newRow("base inside a template is not in the document")
+        << QByteArray("<template><base href=\"/t/\"></template><a href=\"a.htm\">") << u"http://soft.example.cn/list/a.htm"_s;
+}
+
+void HtmlLinksTest::baseHref()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, href);
+    const LinkList links = extractLinks(page, pageAddress);
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(links[0].href, href);
+}
+
+QTEST_GUILESS_MAIN(HtmlLinksTest)
+#include "tst_htmllinks.moc"

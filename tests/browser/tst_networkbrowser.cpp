@@ -1,0 +1,521 @@
+#include "LocalHttpServer.h"
+#include "browser/NetworkBrowser.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using kestrova::BrowserError;
+using kestrova::Link;
+using kestrova::LinkList;
+using kestrova::NetworkBrowser;
+using kestrova::test::HttpRequest;
+using kestrova::test::HttpResponse;
+using kestrova::test::LocalHttpServer;
+
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(KESTROVA_TEST_DATA "/browser/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+// Records the browser's notifications in order, with Busy as each one saw it.
+struct EventLog
+{
+    explicit EventLog(NetworkBrowser& browser)
+    {
+        QObject::connect(&browser, &NetworkBrowser::DownloadBegin, &browser,
+                         [this, &browser] { events << (browser.Busy() ? u"begin busy"_s : u"begin idle"_s); });
+        QObject::connect(&browser, &NetworkBrowser::DownloadComplete, &browser, [this, &browser] {
+            events << (browser.Busy() ? u"complete busy"_s : u"complete idle"_s);
+        });
+    }
+    QStringList events;
+};
+
+LinkList links(const NetworkBrowser& browser)
+{
+    LinkList list;
+    for (int i = 0; i < browser.linkCount(); ++i)
+        list.append({browser.href(i), browser.innerText(i)});
+    return list;
+}
+
+// Waits until the browser reports its navigation complete and idle.
+bool waitIdle(NetworkBrowser& browser, int timeoutMs = 10'000)
+{
+    QSignalSpy complete(&browser, &NetworkBrowser::DownloadComplete);
+    while (browser.Busy())
+        if (!complete.wait(timeoutMs))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class NetworkBrowserTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void documentLinks_data();
+    void documentLinks();
+    void charsetFromHeader();
+    void redirectResolvesAgainstFinalAddress();
+    void failedLoads_data();
+    void failedLoads();
+    void refusedConnection();
+    void pageSizeCap_data();
+    void pageSizeCap();
+    void timeout_data();
+    void timeout();
+    void aboutBlankIsAsynchronous();
+    void newNavigationAbandonsOld();
+    void staleParseNeverReplacesNewerDocument();
+    void readsGoToCurrentDocument();
+    void browserManners();
+    void newWindowRequest();
+
+private:
+    LocalHttpServer* m_server = nullptr;
+    NetworkBrowser* m_browser = nullptr;
+};
+
+void NetworkBrowserTest::init()
+{
+    m_server = new LocalHttpServer;
+    QVERIFY(m_server->listen());
+    m_browser = new NetworkBrowser;
+}
+
+void NetworkBrowserTest::cleanup()
+{
+    delete m_browser;
+    delete m_server;
+}
+
+void NetworkBrowserTest::documentLinks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("expected"); // href, innerText, href, innerText...; {o} = origin, {p} = page
+
+    // What headless Chromium's document.links gives for the same bytes at the same address, with
+    // innerText trimmed of outer white space.
+    QTest::newRow("result page") << u"serp.html"_s << QStringList{
+        u"{p}#"_s, u"跳至内容"_s,
+        u"{o}/?FORM=Z9FD1"_s, u""_s,
+        u"javascript:void(0)"_s, u"Microsoft Rewards"_s,
+        u"{o}/?scope=web&FORM=HDRSC1"_s, u"网页"_s,
+        u"{o}/images/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FORM=HDRSC2"_s, u"图片"_s,
+        u"{o}/videos/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FORM=HDRSC3"_s, u"视频"_s,
+        u"https://www.onlinedown.net/soft/10045.htm"_s, u"华军软件园\nhttps://www.onlinedown.net › soft"_s,
+        u"https://www.onlinedown.net/soft/10045.htm"_s, u"7-Zip 绿色版 下载_7-Zip官方免费版 - 华军软件园"_s,
+        u"https://www.pc6.com/SOFT/8821.HTML"_s, u"PC6下载站"_s,
+        u"https://www.pc6.com/SOFT/8821.HTML"_s, u"Notepad++ 中文版 官方"_s,
+        u"{o}/search?q=Notepad%2B%2B&filters=site%3apc6.com&FORM=DEEPSH"_s, u"更多来自 pc6.com 的结果"_s,
+        u"https://github.com/example/tool/releases#latest"_s, u"Releases · example/tool · GitHub"_s,
+        u"https://github.com/example/tool/releases/download/v1.2/tool-setup.exe"_s, u"tool-setup.exe"_s,
+        u"http://soft.example.cn/soft/2013/0324/kestrel.htm"_s, u"Kestrel 下载 > 绿色软件"_s,
+        u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6+%E5%AE%98%E6%96%B9&FORM=QSRE1"_s, u"绿色软件 官方"_s,
+        u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FPIG=52BE7F32&first=11&FORM=PERE"_s, u"2"_s,
+        u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FPIG=52BE7F32&first=21&FORM=PERE1"_s, u"3"_s,
+        u"{o}/search?q=%E7%BB%BF%E8%89%B2%E8%BD%AF%E4%BB%B6&FPIG=52BE7F32&first=11&FORM=PORE"_s, u"下一页"_s,
+        u"https://beian.miit.gov.cn/"_s, u""_s,
+        u"{o}/help?topic=map&lang=zh#top"_s, u""_s,
+        u"http://go.microsoft.com/fwlink/?LinkId=521839"_s, u"隐私声明和 Cookie"_s,
+        u"{p}#"_s, u"反馈"_s};
+    QTest::newRow("addresses") << u"addresses.html"_s << QStringList{
+        u"{o}/pages/page2.html"_s, u"relative file"_s,
+        u"{o}/up/one.htm"_s, u"parent directory"_s,
+        u"{o}/root/soft/1.htm"_s, u"root relative"_s,
+        u"http://cdn.example.net/lib.js?v=1"_s, u"protocol relative"_s,
+        u"{p}?first=11&FORM=PERE"_s, u"query only & entity"_s,
+        u"{p}#top"_s, u"fragment only"_s,
+        u"{p}"_s, u"empty href"_s,
+        u"https://example.com/A/C?x=1&y=2&amp=3#Frag"_s, u"upper case host, default port, dot segments"_s,
+        u"http://example.com:8080/"_s, u"other port, no path"_s,
+        u"https://example.org/trim"_s, u"spaces around"_s,
+        u"https://example.org/withnewline/andtab"_s, u"line break and tab inside"_s,
+        u"{o}/soft/back/slash.htm"_s, u"backslashes"_s,
+        u"https://example.org/a%20path/%E4%B8%AD%E6%96%87.htm?q=%E4%B8%AD%20%E6%96%87&r=x#%E7%89%87%E6%AE%B5"_s,
+        u"spaces and Chinese"_s,
+        u"https://example.org/p?a=1&copy=2&lt=3&ampx"_s, u"entity-like text without semicolons"_s,
+        u"javascript:void(0)"_s, u"script address"_s,
+        u"mailto:someone@example.org"_s, u"mail"_s,
+        u"ftp://ftp.example.org/pub/"_s, u"ftp"_s,
+        u"http://[broken"_s, u"no valid address"_s,
+        u"https://example.net/Path"_s, u"upper case scheme"_s,
+        // Escapes stay exactly as written; each part of the address has its own set of characters to escape.
+        u"{o}/esc/%7e%61%2F%3a?q=%7e%61%2f%3a#%7e%61"_s, u"escapes kept as written"_s,
+        u"{o}/odd/%7Bx%7D%7C%5E%60'/?q={x}|^`%27%22%3C%3E#{x}|^%60'"_s, u"unusual characters"_s,
+        u"https://xn--fsqu00a.example/%E8%BD%AF%E4%BB%B6"_s, u"international host"_s,
+        u"http://user:pass@example.com/private"_s, u"credentials"_s};
+    QTest::newRow("base href") << u"base.html"_s << QStringList{
+        u"https://mirror.example.com/downloads/soft/setup.htm"_s, u"from base"_s,
+        u"https://mirror.example.com/abs"_s, u"root of base host"_s,
+        u"https://other.example.org/x"_s, u"protocol relative from base"_s,
+        u"https://mirror.example.com/downloads/index.html?page=2"_s, u"query from base"_s,
+        u"https://mirror.example.com/downloads/index.html#frag"_s, u"fragment from base"_s,
+        u"http://plain.example.org/"_s, u"absolute ignores base"_s};
+    QTest::newRow("misnested") << u"misnested.html"_s << QStringList{
+        u"{o}/one"_s, u"one"_s,
+        u"{o}/two"_s, u"two"_s,
+        u"{o}/bold"_s, u"bold italic"_s,
+        u"{o}/bold"_s, u"tail end"_s,
+        u"{o}/outer"_s, u""_s,
+        u"{o}/outer"_s, u"block"_s,
+        u"{o}/inner"_s, u"inner"_s,
+        u"{o}/fostered"_s, u"fostered out"_s,
+        u"{o}/cell"_s, u"in cell"_s,
+        u"{o}/unclosed"_s, u"unclosed span"_s,
+        u"{o}/unclosed"_s, u"new paragraph"_s,
+        u"{o}/last"_s, u"last"_s,
+        u"{o}/math"_s, u"in math"_s};
+    QTest::newRow("inner text") << u"innertext.html"_s << QStringList{
+        u"{o}/spaces"_s, u"many spaces and tabs"_s,
+        u"{o}/nested"_s, u"bold italic span"_s,
+        u"{o}/script"_s, u"visible text"_s,
+        u"{o}/nbsp"_s, u"\u00A0no\u00A0break\u00A0"_s,
+        u"{o}/br"_s, u"line one\nline two"_s,
+        u"{o}/blocks"_s, u"first block\nsecond block"_s,
+        u"{o}/paragraphs"_s, u"para one\n\npara two"_s,
+        u"{o}/hidden-child"_s, u"shown"_s,
+        u"{o}/image"_s, u""_s,
+        u"{o}/pre"_s, u"pre   kept\n  as is"_s,
+        u"{o}/list"_s, u"item one\nitem two"_s,
+        u"{o}/empty"_s, u""_s,
+        u"{o}/comment"_s, u"ab"_s,
+        u"{o}/entities"_s, u"<tag> & \"quotes\" 中文 ©"_s,
+        u"{o}/button"_s, u"press"_s,
+        u"{o}/table"_s, u"a1\tb1\na2"_s,
+        // Chromium lays the closed list box out as "pick\none\n done"; the space after it is lost here.
+        u"{o}/controls"_s, u"pick\none\ndone"_s,
+        // Chromium gives a hidden link its text content as is, white space and all.
+        u"{o}/hidden-link"_s, u"hidden link"_s};
+    QTest::newRow("GBK page, charset in meta") << u"gbk.html"_s << QStringList{
+        u"{o}/soft/101.htm"_s, u"迅雷 极速版 下载"_s,
+        u"{o}/soft/102.htm"_s, u"搜狗拼音输入法 官方版"_s,
+        // A legacy page sends its links' queries in its own encoding.
+        u"{o}/search?q=%D1%B9%CB%F5%C8%ED%BC%FE"_s, u"压缩软件 搜索"_s,
+        u"{o}/%E8%B7%AF%E5%BE%84/%E6%96%87%E4%BB%B6.htm"_s, u"中文路径"_s,
+        u"{o}/soft/103.htm#%E8%AF%B4%E6%98%8E"_s, u"腾讯电脑管家（绿色版）"_s};
+}
+
+void NetworkBrowserTest::documentLinks()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, expected);
+    const QByteArray path = "/pages/" + name.toLatin1();
+    // No charset in the header, so a page's own <meta> decides.
+    m_server->route(path, HttpResponse::html(fixture(name), "text/html"));
+    const QUrl page = m_server->url(QString::fromLatin1(path));
+
+    m_browser->Navigate(page.toString());
+    QVERIFY(waitIdle(*m_browser));
+
+    const QString origin = m_server->url(QString()).toString();
+    LinkList want;
+    for (qsizetype i = 0; i + 1 < expected.size(); i += 2) {
+        QString href = expected[i];
+        href.replace(u"{p}"_s, page.toString()).replace(u"{o}"_s, origin);
+        want.append({href, expected[i + 1]});
+    }
+    const LinkList got = links(*m_browser);
+    for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i) {
+        QCOMPARE(got[i].href, want[i].href);
+        QCOMPARE(got[i].innerText, want[i].innerText);
+    }
+    QCOMPARE(got.size(), want.size());
+}
+
+void NetworkBrowserTest::charsetFromHeader()
+{
+    // The header's charset wins over none in the page; without it the same bytes would be read as UTF-8.
+    const QByteArray page = QStringEncoder("GB18030")(u"<a href=\"/soft/1.htm\">迅雷 下载</a>"_s);
+    m_server->route("/declared", HttpResponse::html(page, "text/html; charset=GBK"));
+    m_server->route("/undeclared", HttpResponse::html(page, "text/html"));
+
+    m_browser->Navigate(m_server->url(u"/declared"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(m_browser->linkCount(), 1);
+    QCOMPARE(m_browser->innerText(0), u"迅雷 下载"_s);
+
+    m_browser->Navigate(m_server->url(u"/undeclared"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(m_browser->linkCount(), 1);
+    QVERIFY(m_browser->innerText(0) != u"迅雷 下载"_s);
+}
+
+void NetworkBrowserTest::redirectResolvesAgainstFinalAddress()
+{
+    m_server->route("/old/start", HttpResponse::redirect("/moved/here"));
+    m_server->route("/moved/here", HttpResponse::redirect(m_server->url(u"/final/page.htm"_s).toEncoded(), 301));
+    m_server->route("/final/page.htm", HttpResponse::html("<a href=\"next.htm\">next</a><a href=\"/top\">top</a>"));
+    EventLog log(*m_browser);
+
+    m_browser->Navigate(m_server->url(u"/old/start"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+
+    QCOMPARE(log.events, (QStringList{u"begin busy"_s, u"complete idle"_s}));
+    QCOMPARE(m_browser->documentAddress(), m_server->url(u"/final/page.htm"_s));
+    QCOMPARE(links(*m_browser), (LinkList{{m_server->url(u"/final/next.htm"_s).toString(), u"next"_s},
+                                          {m_server->url(u"/top"_s).toString(), u"top"_s}}));
+    QCOMPARE(m_server->requestCount(), 3);
+}
+
+void NetworkBrowserTest::failedLoads_data()
+{
+    QTest::addColumn<QString>("address"); // {o} = origin, {d} = the fixture folder
+
+    QTest::newRow("404") << u"{o}/missing"_s;
+    QTest::newRow("500") << u"{o}/error"_s;
+    QTest::newRow("not HTML") << u"{o}/setup.exe"_s;
+    QTest::newRow("redirect loop") << u"{o}/loop"_s;
+    QTest::newRow("file") << u"file://{d}/serp.html"_s;
+    QTest::newRow("javascript") << u"javascript:location='{o}/pages/serp.html'"_s;
+    QTest::newRow("data") << u"data:text/html,<a href=x>x</a>"_s;
+    QTest::newRow("ftp") << u"ftp://127.0.0.1:{port}/pages/serp.html"_s;
+    QTest::newRow("no host") << u"http:///pages/serp.html"_s;
+    QTest::newRow("empty") << QString();
+}
+
+void NetworkBrowserTest::failedLoads()
+{
+    QFETCH(QString, address);
+    HttpResponse error = HttpResponse::html("<a href=\"/x\">x</a>");
+    error.status = 500;
+    m_server->route("/error", error);
+    m_server->route("/setup.exe", HttpResponse::html("<a href=\"/x\">x</a>", "application/octet-stream"));
+    m_server->route("/loop", HttpResponse::redirect("/loop"));
+    m_server->route("/pages/serp.html", HttpResponse::html(fixture(u"serp.html"_s)));
+    address.replace(u"{o}"_s, m_server->url(QString()).toString())
+        .replace(u"{d}"_s, QStringLiteral(KESTROVA_TEST_DATA "/browser"))
+        .replace(u"{port}"_s, QString::number(m_server->port()));
+
+    // A page with links first, so that the failure visibly replaces it.
+    m_browser->Navigate(m_server->url(u"/pages/serp.html"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QVERIFY(m_browser->linkCount() > 0);
+    const int requestsBefore = m_server->requestCount();
+
+    EventLog log(*m_browser);
+    m_browser->Navigate(address);
+    QVERIFY(m_browser->Busy());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(log.events, (QStringList{u"begin busy"_s, u"complete idle"_s}));
+    QCOMPARE(m_browser->linkCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->href(0));
+    if (!address.startsWith(u"http:"_s))
+        QCOMPARE(m_server->requestCount(), requestsBefore); // never opened
+}
+
+void NetworkBrowserTest::refusedConnection()
+{
+    // A port that was just free and is closed again: the connection is refused.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    EventLog log(*m_browser);
+
+    m_browser->Navigate(u"http://127.0.0.1:%1/"_s.arg(port));
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(log.events, (QStringList{u"begin busy"_s, u"complete idle"_s}));
+    QCOMPARE(m_browser->linkCount(), 0);
+}
+
+void NetworkBrowserTest::pageSizeCap_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<bool>("loaded");
+
+    QTest::newRow("exactly the cap") << NetworkBrowser::maximumPageSize << QByteArray() << true;
+    QTest::newRow("one byte over") << NetworkBrowser::maximumPageSize + 1 << QByteArray() << false;
+    QTest::newRow("over, close-delimited") << NetworkBrowser::maximumPageSize + 1 << QByteArray("close") << false;
+    // The cap is on the page as parsed: a small compressed body that inflates past it fails too.
+    QTest::newRow("over once inflated") << NetworkBrowser::maximumPageSize + 1 << QByteArray("deflate") << false;
+    QTest::newRow("under once inflated") << NetworkBrowser::maximumPageSize - 1 << QByteArray("deflate") << true;
+}
+
+void NetworkBrowserTest::pageSizeCap()
+{
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, encoding);
+    QFETCH(bool, loaded);
+    QByteArray page = "<!DOCTYPE html><a href=\"/soft/1.htm\">first</a><p>";
+    page += QByteArray(size - page.size() - 4, 'x') + "</p>";
+    QCOMPARE(qint64(page.size()), size);
+
+    HttpResponse response = HttpResponse::html(page);
+    if (encoding == "close") {
+        response.contentLength = false;
+    } else if (encoding == "deflate") {
+        response.body = qCompress(page).mid(4); // a zlib stream, which is what HTTP calls deflate
+        response.addHeader("Content-Encoding", "deflate");
+    }
+    m_server->route("/big", response);
+
+    m_browser->Navigate(m_server->url(u"/big"_s).toString());
+    QVERIFY(waitIdle(*m_browser, 60'000));
+    QCOMPARE(m_browser->linkCount(), loaded ? 1 : 0);
+}
+
+void NetworkBrowserTest::timeout_data()
+{
+    QTest::addColumn<QByteArray>("path");
+
+    QTest::newRow("never answers") << QByteArray("/stall");
+    QTest::newRow("answers late") << QByteArray("/late");
+    // Bytes keep coming, but the whole transfer takes longer than allowed.
+    QTest::newRow("trickles") << QByteArray("/trickle");
+}
+
+void NetworkBrowserTest::timeout()
+{
+    QFETCH(QByteArray, path);
+    HttpResponse late = HttpResponse::html("<a href=\"/x\">x</a>");
+    late.delay = std::chrono::milliseconds(5'000);
+    HttpResponse trickle = HttpResponse::html("<a href=\"/x\">x</a>" + QByteArray(200, ' '));
+    trickle.chunkSize = 4;
+    trickle.chunkInterval = std::chrono::milliseconds(50);
+    m_server->route("/stall", HttpResponse::stalled());
+    m_server->route("/late", late);
+    m_server->route("/trickle", trickle);
+    m_browser->setTransferTimeout(std::chrono::milliseconds(300));
+    EventLog log(*m_browser);
+
+    m_browser->Navigate(m_server->url(QString::fromLatin1(path)).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(log.events, (QStringList{u"begin busy"_s, u"complete idle"_s}));
+    QCOMPARE(m_browser->linkCount(), 0);
+    QCOMPARE(m_server->requestCount(path), 1);
+}
+
+void NetworkBrowserTest::aboutBlankIsAsynchronous()
+{
+    m_server->route("/page", HttpResponse::html("<a href=\"/x\">x</a>"));
+    m_browser->Navigate(m_server->url(u"/page"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(m_browser->linkCount(), 1);
+    EventLog log(*m_browser);
+
+    m_browser->Navigate(u"about:blank"_s);
+    QVERIFY(log.events.isEmpty()); // nothing reported from inside Navigate
+    QVERIFY(m_browser->Busy());
+    QCOMPARE(m_browser->linkCount(), 1); // the old document until the new one is there
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(log.events, (QStringList{u"begin busy"_s, u"complete idle"_s}));
+    QCOMPARE(m_browser->linkCount(), 0);
+    QCOMPARE(m_browser->documentAddress(), QUrl(u"about:blank"_s));
+}
+
+void NetworkBrowserTest::newNavigationAbandonsOld()
+{
+    m_server->route("/stall", HttpResponse::stalled());
+    m_server->route("/page", HttpResponse::html("<a href=\"/x\">x</a>"));
+    EventLog log(*m_browser);
+    QSignalSpy received(m_server, &LocalHttpServer::requestReceived);
+
+    m_browser->Navigate(m_server->url(u"/stall"_s).toString());
+    QVERIFY(received.wait());
+    m_browser->Navigate(m_server->url(u"/page"_s).toString());
+    QVERIFY(m_browser->Busy());
+    QVERIFY(waitIdle(*m_browser));
+
+    // The abandoned navigation reports its completion while the new one still runs.
+    QCOMPARE(log.events,
+             (QStringList{u"begin busy"_s, u"complete busy"_s, u"begin busy"_s, u"complete idle"_s}));
+    QCOMPARE(links(*m_browser), (LinkList{{m_server->url(u"/x"_s).toString(), u"x"_s}}));
+    QCOMPARE(m_browser->documentAddress(), m_server->url(u"/page"_s));
+}
+
+void NetworkBrowserTest::staleParseNeverReplacesNewerDocument()
+{
+    m_server->route("/first", HttpResponse::html(fixture(u"serp.html"_s)));
+    EventLog log(*m_browser);
+    QSignalSpy parsed(m_browser, &NetworkBrowser::pageParsed);
+    // As soon as the first page goes to the parser, navigate elsewhere.
+    connect(m_browser, &NetworkBrowser::pageReceived, this, [this] { m_browser->Navigate(u"about:blank"_s); });
+
+    m_browser->Navigate(m_server->url(u"/first"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    if (parsed.isEmpty())
+        QVERIFY(parsed.wait());
+
+    QCOMPARE(parsed.size(), 1);
+    QCOMPARE(parsed.first().at(1).toBool(), false); // dropped
+    QCOMPARE(m_browser->documentAddress(), QUrl(u"about:blank"_s));
+    QCOMPARE(m_browser->linkCount(), 0);
+    QVERIFY(!m_browser->Busy());
+    QCOMPARE(log.events,
+             (QStringList{u"begin busy"_s, u"complete busy"_s, u"begin busy"_s, u"complete idle"_s}));
+}
+
+void NetworkBrowserTest::readsGoToCurrentDocument()
+{
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->linkCount());
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->href(0));
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->innerText(0));
+
+    m_server->route("/three", HttpResponse::html("<a href=/1>1</a><a href=/2>2</a><a href=/3>3</a>"));
+    m_server->route("/one", HttpResponse::html("<a href=/only>only</a>"));
+    m_browser->Navigate(m_server->url(u"/three"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(m_browser->linkCount(), 3);
+    QCOMPARE(m_browser->innerText(2), u"3"_s);
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->href(3));
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->href(-1));
+
+    // A reader that outlives its page sees the next one.
+    m_browser->Navigate(m_server->url(u"/one"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(m_browser->innerText(0), u"only"_s);
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->innerText(2));
+}
+
+void NetworkBrowserTest::browserManners()
+{
+    HttpResponse setCookie = HttpResponse::html("<p>hello</p>");
+    setCookie.addHeader("Set-Cookie", "SRCHD=AF=NOFORM; Path=/");
+    m_server->route("/first", setCookie);
+    m_server->route("/second", HttpResponse::html("<p>again</p>"));
+
+    m_browser->Navigate(m_server->url(u"/first"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    m_browser->Navigate(m_server->url(u"/second"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+
+    QCOMPARE(m_server->requests().size(), 2);
+    const HttpRequest& first = m_server->requests().at(0);
+    QVERIFY(first.header("User-Agent").startsWith("Mozilla/5.0 (Windows NT"));
+    QVERIFY(first.header("Accept").startsWith("text/html,"));
+    QVERIFY(first.header("Accept-Language").startsWith("zh-CN"));
+    QVERIFY(first.header("Cookie").isEmpty());
+    QCOMPARE(m_server->requests().at(1).header("Cookie"), QByteArray("SRCHD=AF=NOFORM"));
+
+    // Cookies live in this browser's memory only.
+    NetworkBrowser other;
+    other.Navigate(m_server->url(u"/second"_s).toString());
+    QVERIFY(waitIdle(other));
+    QVERIFY(m_server->requests().at(2).header("Cookie").isEmpty());
+}
+
+void NetworkBrowserTest::newWindowRequest()
+{
+    QVERIFY(!m_browser->requestNewWindow());
+    connect(m_browser, &NetworkBrowser::NewWindow2, this, [](bool& cancel) { cancel = true; });
+    QVERIFY(m_browser->requestNewWindow());
+}
+
+QTEST_GUILESS_MAIN(NetworkBrowserTest)
+#include "tst_networkbrowser.moc"

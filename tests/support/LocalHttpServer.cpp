@@ -1,0 +1,196 @@
+#include "LocalHttpServer.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace kestrova::test {
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+QByteArray HttpRequest::header(QByteArrayView name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+HttpResponse HttpResponse::html(QByteArray body, QByteArray contentType)
+{
+    HttpResponse response;
+    response.headers = {{"Content-Type", std::move(contentType)}};
+    response.body = std::move(body);
+    return response;
+}
+
+HttpResponse HttpResponse::redirect(const QByteArray& location, int status)
+{
+    HttpResponse response;
+    response.status = status;
+    response.headers = {{"Location", location}};
+    return response;
+}
+
+HttpResponse HttpResponse::notFound()
+{
+    HttpResponse response = html("<!DOCTYPE html><title>404</title><a href=\"/home\">home</a>");
+    response.status = 404;
+    return response;
+}
+
+HttpResponse HttpResponse::stalled()
+{
+    HttpResponse response;
+    response.stall = true;
+    return response;
+}
+
+LocalHttpServer::LocalHttpServer(QObject* parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &LocalHttpServer::accept);
+}
+
+LocalHttpServer::~LocalHttpServer()
+{
+    m_server.close();
+}
+
+bool LocalHttpServer::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+QUrl LocalHttpServer::url(const QString& path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+}
+
+void LocalHttpServer::route(const QByteArray& path, HttpResponse response)
+{
+    m_routes.insert(path, [response = std::move(response)](const HttpRequest&) { return response; });
+}
+
+void LocalHttpServer::route(const QByteArray& path, Handler handler)
+{
+    m_routes.insert(path, std::move(handler));
+}
+
+int LocalHttpServer::requestCount(const QByteArray& path) const
+{
+    if (path.isEmpty())
+        return int(m_requests.size());
+    return int(std::count_if(m_requests.begin(), m_requests.end(),
+                             [&](const HttpRequest& request) { return request.path() == path; }));
+}
+
+void LocalHttpServer::accept()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        socket->setParent(this); // a stalled connection stays open until the server goes
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_pending.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void LocalHttpServer::readRequest(QTcpSocket* socket)
+{
+    if (!m_pending.contains(socket) && socket->property("answered").toBool()) {
+        socket->readAll(); // one request per connection; anything after it is ignored
+        return;
+    }
+    QByteArray& buffer = m_pending[socket];
+    buffer += socket->readAll();
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+
+    HttpRequest request;
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    request.target = requestLine.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+    }
+    m_pending.remove(socket);
+    socket->setProperty("answered", true);
+
+    m_requests.append(request);
+    emit requestReceived(request);
+    const auto route = m_routes.constFind(request.path());
+    respond(socket, route != m_routes.cend() ? (*route)(request) : HttpResponse::notFound());
+}
+
+void LocalHttpServer::respond(QTcpSocket* socket, const HttpResponse& response)
+{
+    if (response.stall)
+        return;
+    if (response.raw) {
+        response.raw(*socket);
+        return;
+    }
+    if (response.delay.count() > 0) {
+        HttpResponse now = response;
+        now.delay = {};
+        QTimer::singleShot(response.delay, socket, [this, socket, now] { respond(socket, now); });
+        return;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    for (const auto& [name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    if (response.contentLength)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    if (response.chunkSize > 0) {
+        sendChunks(socket, response.body, response.chunkSize, response.chunkInterval);
+        return;
+    }
+    socket->write(response.body);
+    socket->disconnectFromHost();
+}
+
+void LocalHttpServer::sendChunks(QTcpSocket* socket, QByteArray rest, qsizetype size,
+                                 std::chrono::milliseconds interval)
+{
+    socket->write(rest.left(size));
+    rest.remove(0, size);
+    if (rest.isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    QTimer::singleShot(interval, socket,
+                       [this, socket, rest, size, interval] { sendChunks(socket, rest, size, interval); });
+}
+
+} // namespace kestrova::test

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <utility>
+
+class QTcpSocket;
+
+namespace kestrova::test {
+
+struct HttpRequest
+{
+    QByteArray method;
+    QByteArray target; // as sent: path and query
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    QByteArray path() const { return target.contains('?') ? target.left(target.indexOf('?')) : target; }
+    // The first header of that name (letter case ignored); empty when absent.
+    QByteArray header(QByteArrayView name) const;
+};
+
+// What the server does with one request. The plain fields describe an ordinary answer; raw takes the
+// socket over entirely, for faults no field describes.
+struct HttpResponse
+{
+    int status = 200;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool contentLength = true;                   // else the body ends when the connection closes
+    std::chrono::milliseconds delay{0};          // before the status line is sent
+    qsizetype chunkSize = 0;                     // > 0: the body goes out in pieces of this size...
+    std::chrono::milliseconds chunkInterval{0};  // ...one piece per interval
+    bool stall = false;                          // read the request, then never answer
+    std::function<void(QTcpSocket&)> raw;        // does everything itself, once the request is read
+
+    HttpResponse& addHeader(const QByteArray& name, const QByteArray& value)
+    {
+        headers.append(std::make_pair(name, value));
+        return *this;
+    }
+
+    static HttpResponse html(QByteArray body, QByteArray contentType = "text/html; charset=utf-8");
+    static HttpResponse redirect(const QByteArray& location, int status = 302);
+    static HttpResponse notFound();
+    static HttpResponse stalled();
+};
+
+// A scripted HTTP/1.1 server on 127.0.0.1 for tests: each route answers with a fixed response or a
+// handler's; unknown paths get 404. Every connection is closed after its answer.
+class LocalHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+
+    explicit LocalHttpServer(QObject* parent = nullptr);
+    ~LocalHttpServer() override;
+
+    // Listens on an ephemeral port of 127.0.0.1; false when that fails.
+    bool listen();
+    quint16 port() const { return m_server.serverPort(); }
+    // http://127.0.0.1:<port><path>
+    QUrl url(const QString& path = QStringLiteral("/")) const;
+
+    // path is matched against the request's path without its query.
+    void route(const QByteArray& path, HttpResponse response);
+    void route(const QByteArray& path, Handler handler);
+
+    const QList<HttpRequest>& requests() const { return m_requests; }
+    // Requests received for a path (without query), or for all paths when path is empty.
+    int requestCount(const QByteArray& path = {}) const;
+
+signals:
+    void requestReceived(const kestrova::test::HttpRequest& request);
+
+private:
+    void accept();
+    void readRequest(QTcpSocket* socket);
+    void respond(QTcpSocket* socket, const HttpResponse& response);
+    void sendChunks(QTcpSocket* socket, QByteArray rest, qsizetype size, std::chrono::milliseconds interval);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Handler> m_routes;
+    QList<HttpRequest> m_requests;
+    QHash<QTcpSocket*, QByteArray> m_pending;
+};
+
+} // namespace kestrova::test
