@@ -1,0 +1,222 @@
+#include "SearchHarness.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using namespace kestrova;
+using namespace kestrova::testing;
+using Read = FakeBrowser::Read;
+
+class TestPageWalk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void linkFilter_data();
+    void linkFilter();
+    void readsEachValueAfresh_data();
+    void readsEachValueAfresh();
+    void pagerLinksQueuedInDocumentOrder();
+    void caseVariantsKeptOnceFirstWins();
+    void pageCompletingTwiceAddsNothing();
+    void emptyDocumentOnlyWritesTally();
+    void failingReadKeepsWhatWasAppended_data();
+    void failingReadKeepsWhatWasAppended();
+    void eventsPumpedAfterEveryLink();
+};
+
+void TestPageWalk::linkFilter_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("queued");
+    QTest::addColumn<bool>("listed");
+
+    QTest::newRow("download article") << u"https://x.example/soft/12.htm"_s << u"7-Zip"_s << false << true;
+    QTest::newRow("capitals and HTML") << u"HTTP://X.EXAMPLE/SOFT/12.HTML"_s << u"7-Zip"_s << false << true;
+    QTest::newRow("mixed case") << u"https://x.example/Soft/12.Htm"_s << u"a"_s << false << true;
+    QTest::newRow("php page") << u"https://x.example/soft/12.php"_s << u"a"_s << false << false;
+    QTest::newRow("no /soft/") << u"https://x.example/download/12.htm"_s << u"a"_s << false << false;
+    QTest::newRow("/software/ is not /soft/") << u"https://x.example/software/12.htm"_s << u"a"_s << false << false;
+    QTest::newRow("both anywhere, query included")
+        << u"https://x.example/a.htm?from=/soft/"_s << u"a"_s << false << true;
+    QTest::newRow("fragment included") << u"https://x.example/p#/soft/x.htm"_s << u"a"_s << false << true;
+    QTest::newRow("long s is not an ASCII s") << u"https://x.example/\u017Foft/12.htm"_s << u"a"_s << false << false;
+    QTest::newRow("pager link") << u"https://cn.bing.com/search?q=a&first=11&FORM=PERE"_s << u"2"_s << true << false;
+    QTest::newRow("pager text in capitals") << u"https://cn.bing.com/search?q=a&FIRST=11"_s << u"2"_s << false << false;
+    QTest::newRow("first= without ampersand") << u"https://cn.bing.com/search?first=11"_s << u"2"_s << false << false;
+    QTest::newRow("pager and article at once")
+        << u"https://x.example/soft/1.htm?q=a&first=11"_s << u"x"_s << true << true;
+    QTest::newRow("empty text starts with the delimiter")
+        << u"https://x.example/soft/1.htm"_s << QString() << false << true;
+    QTest::newRow("text kept untrimmed") << u"https://x.example/soft/1.htm"_s << u"  名称 \t"_s << false << true;
+}
+
+void TestPageWalk::linkFilter()
+{
+    QFETCH(QString, href);
+    QFETCH(QString, text);
+    QFETCH(bool, queued);
+    QFETCH(bool, listed);
+
+    SearchHarness h;
+    h.browser.setDocument({{href, text}});
+    h.run.downloadComplete();
+
+    QCOMPARE(h.pageQueue.lines(), queued ? QStringList{href} : QStringList{});
+    QCOMPARE(h.results.lines(), listed ? QStringList{text + u"<|>"_s + href} : QStringList{});
+    QCOMPARE(h.status.tally(), tally(listed ? 1 : 0));
+}
+
+void TestPageWalk::readsEachValueAfresh_data()
+{
+    QTest::addColumn<bool>("secondSearch");
+    QTest::addColumn<bool>("alreadyListed");
+    QTest::addColumn<QList<FakeBrowser::ReadRecord>>("reads");
+
+    const auto href = [](int i) { return FakeBrowser::ReadRecord{Read::Href, i}; };
+    const auto text = [](int i) { return FakeBrowser::ReadRecord{Read::InnerText, i}; };
+    const FakeBrowser::ReadRecord count{Read::LinkCount, -1};
+
+    // Link 0 is a pager link, link 1 an article.
+    QTest::newRow("first page") << false << false
+                                << QList<FakeBrowser::ReadRecord>{count,   href(0), href(0), href(0), href(0), href(1),
+                                                                  href(1), href(1), text(1), href(1), text(1), href(1)};
+    QTest::newRow("later page, entry already held")
+        << true << true
+        << QList<FakeBrowser::ReadRecord>{count, href(0), href(0), href(1), href(1), href(1), text(1), href(1)};
+}
+
+void TestPageWalk::readsEachValueAfresh()
+{
+    QFETCH(bool, secondSearch);
+    QFETCH(bool, alreadyListed);
+    QFETCH(QList<FakeBrowser::ReadRecord>, reads);
+
+    SearchHarness h;
+    if (secondSearch)
+        h.run.pageStep(); // sets the flag; the empty queue ends a run that never began
+    if (alreadyListed)
+        h.results.append(entryOf(softLink(1)).toUpper());
+    h.browser.setDocument({pagerLink(11), softLink(1)});
+    h.browser.setRecordReads(true);
+    h.run.downloadComplete();
+    QCOMPARE(h.browser.reads(), reads);
+}
+
+void TestPageWalk::pagerLinksQueuedInDocumentOrder()
+{
+    SearchHarness h;
+    // The engine's pager: pages 2 to 4 and "next", which points at page 2 under another FORM value, and a
+    // second copy of page 2 in capitals that the duplicate rule drops.
+    FakeLink page2Again = pagerLink(11);
+    page2Again.href = page2Again.href.toUpper().replace(u"&FIRST="_s, u"&first="_s);
+    h.browser.setDocument(
+        {softLink(1), pagerLink(11), pagerLink(21), softLink(2), pagerLink(31), pagerLink(11, u"PORE"_s), page2Again});
+    h.run.downloadComplete();
+    QCOMPARE(h.pageQueue.lines(),
+             (QStringList{pagerLink(11).href, pagerLink(21).href, pagerLink(31).href, pagerLink(11, u"PORE"_s).href}));
+    QCOMPARE(h.results.lines(), entriesOf({1, 2}));
+}
+
+void TestPageWalk::caseVariantsKeptOnceFirstWins()
+{
+    SearchHarness h;
+    const FakeLink first{.href = u"https://x.example/SOFT/A.HTM"_s, .text = u"Ärger Tool"_s};
+    const FakeLink second{.href = u"https://x.example/soft/a.htm"_s, .text = u"ärger tool"_s};
+    const FakeLink greek{.href = u"https://x.example/soft/g.htm"_s, .text = u"ΣΟΦΙΑ"_s};
+    const FakeLink greekLower{.href = u"https://x.example/SOFT/G.htm"_s, .text = u"σοφια"_s};
+    const FakeLink chinese{.href = u"https://x.example/soft/c.htm"_s, .text = u"下载"_s};
+    const FakeLink chineseOther{.href = u"https://x.example/soft/c.htm"_s, .text = u"下栽"_s};
+    h.browser.setDocument({first, second, greek, greekLower, chinese, chineseOther});
+    h.run.downloadComplete();
+    QCOMPARE(h.results.lines(), (QStringList{entryOf(first), entryOf(greek), entryOf(chinese), entryOf(chineseOther)}));
+    QCOMPARE(h.status.tally(), tally(4));
+}
+
+void TestPageWalk::pageCompletingTwiceAddsNothing()
+{
+    SearchHarness h;
+    h.browser.setDocument({pagerLink(11), softLink(1), softLink(2)});
+    h.run.downloadComplete();
+    h.run.downloadComplete();
+    QCOMPARE(h.pageQueue.lines(), QStringList{pagerLink(11).href});
+    QCOMPARE(h.results.lines(), entriesOf({1, 2}));
+    QCOMPARE(h.status.tally(), tally(2));
+}
+
+void TestPageWalk::emptyDocumentOnlyWritesTally()
+{
+    SearchHarness h;
+    h.results.append(u"kept<|>https://x.example/soft/1.htm"_s);
+    h.pageQueue.append(pagerLink(11).href);
+    h.status.setTally(u"start"_s);
+    h.browser.setDocument({});
+    h.browser.setRecordReads(true);
+    h.run.downloadComplete();
+    QCOMPARE(h.results.count(), 1);
+    QCOMPARE(h.pageQueue.count(), 1);
+    QCOMPARE(h.status.tally(), tally(1));
+    QCOMPARE(h.browser.reads().size(), 1);
+    QCOMPARE(h.pumps, 0);
+}
+
+void TestPageWalk::failingReadKeepsWhatWasAppended_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("no document yet") << u"no document"_s << QStringList{};
+    QTest::newRow("index past the end from link 3") << u"past end"_s << entriesOf({1, 2, 3});
+    QTest::newRow("link text of link 2") << u"text"_s << entriesOf({1, 2});
+    QTest::newRow("a standard exception") << u"std"_s << entriesOf({1});
+}
+
+void TestPageWalk::failingReadKeepsWhatWasAppended()
+{
+    QFETCH(QString, failure);
+    QFETCH(QStringList, listed);
+
+    SearchHarness h;
+    h.status.setTally(u"earlier tally"_s);
+    h.browser.setDocument({softLink(1), softLink(2), softLink(3), softLink(4), softLink(5)});
+    if (failure == u"no document")
+        h.browser.clearDocument();
+    else if (failure == u"past end")
+        h.browser.failReadsFrom(3);
+    else if (failure == u"text")
+        h.browser.setReadHook([](Read kind, int index) {
+            if (kind == Read::InnerText && index == 2)
+                throw BrowserError("dispatch failed");
+        });
+    else
+        h.browser.setReadHook([](Read, int index) {
+            if (index == 1)
+                throw std::runtime_error("anything");
+        });
+
+    h.run.downloadComplete();
+
+    QCOMPARE(h.results.lines(), listed);
+    QCOMPARE(h.status.tally(), u"earlier tally"_s);
+    QVERIFY(h.errors.isEmpty());
+    // The completion tail ran all the same.
+    QVERIFY(h.timer.isEnabled());
+    QCOMPARE(h.timer.interval(), 3000);
+    QCOMPARE(h.status.activity(), done());
+}
+
+void TestPageWalk::eventsPumpedAfterEveryLink()
+{
+    SearchHarness h;
+    QList<int> listedAtPump;
+    h.onPump = [&](int) { listedAtPump << h.results.count(); };
+    h.browser.setDocument({softLink(1), pagerLink(11), softLink(2), {u"about"_s, u"https://x.example/about"_s}});
+    h.run.downloadComplete();
+    // One pump after each link, after that link's lines were appended.
+    QCOMPARE(listedAtPump, (QList<int>{1, 1, 2, 2}));
+}
+
+QTEST_GUILESS_MAIN(TestPageWalk)
+#include "tst_pagewalk.moc"

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "browser/WebBrowser.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace kestrova {
+
+struct FakeLink
+{
+    QString href;
+    QString text;
+};
+
+// A scripted browser for tests of the search room. Each address can be given a page; Navigate records the
+// address, turns Busy on and reports DownloadBegin at once, and the test decides when the load completes.
+// Documents can be swapped at any time, and a hook runs before every read so a test can fail a read or
+// change the world in the middle of a walk.
+class FakeBrowser : public WebBrowser
+{
+    Q_OBJECT
+public:
+    enum class Read { LinkCount, Href, InnerText };
+    struct ReadRecord
+    {
+        Read kind;
+        int index;
+        bool operator==(const ReadRecord&) const = default;
+    };
+
+    using WebBrowser::WebBrowser;
+
+    // The document an address loads; an address without one loads a document with no links.
+    void setPage(const QString& address, const QList<FakeLink>& links);
+    // Replaces the current document at once, as if the browser had moved on.
+    void setDocument(const QList<FakeLink>& links);
+    // No document at all: every read fails.
+    void clearDocument();
+    // Ends the navigation under way: its page becomes the document, Busy drops, DownloadComplete is reported.
+    void finishNavigation();
+    // Reports DownloadComplete without changing document or Busy (a page that completes several times).
+    void reportComplete();
+
+    void setBusy(bool busy) { m_busy = busy; }
+    void setBusyFails(bool fails) { m_busyFails = fails; }
+    void setNavigateFails(bool fails) { m_navigateFails = fails; }
+    // Reads of a link index at or past `index` fail; -1 lifts it.
+    void failReadsFrom(int index) { m_failFrom = index; }
+    // Runs before every read, after it is recorded; it may throw or change the document.
+    void setReadHook(std::function<void(Read, int)> hook) { m_readHook = std::move(hook); }
+    void setRecordReads(bool record) { m_recordReads = record; }
+
+    QStringList navigations() const { return m_navigations; }
+    QString pendingAddress() const { return m_pending; }
+    QList<ReadRecord> reads() const { return m_reads; }
+    void clearReads() { m_reads.clear(); }
+
+    void Navigate(const QString& address) override;
+    bool Busy() const override;
+    int linkCount() const override;
+    QString href(int index) const override;
+    QString innerText(int index) const override;
+
+private:
+    const FakeLink& link(Read kind, int index) const;
+    void beforeRead(Read kind, int index) const;
+
+    QHash<QString, QList<FakeLink>> m_pages;
+    std::optional<QList<FakeLink>> m_document;
+    QStringList m_navigations;
+    QString m_pending;
+    bool m_busy = false;
+    bool m_busyFails = false;
+    bool m_navigateFails = false;
+    int m_failFrom = -1;
+    bool m_recordReads = false;
+    std::function<void(Read, int)> m_readHook;
+    mutable QList<ReadRecord> m_reads;
+};
+
+} // namespace kestrova
