@@ -2,7 +2,10 @@
 // controls, the theme and the error report; and one search through the window against a local server.
 #include "WindowTestKit.h"
 
+#include "LocalHttpServer.h"
+#include "browser/NetworkBrowser.h"
 #include "search/PageTimer.h"
+#include "search/UniqueLineList.h"
 #include "window/BuildValues.h"
 #include "window/Unit1.h"
 
@@ -60,6 +63,34 @@ QString controlName(QWidget* widget)
     return {};
 }
 
+// The network browser, for an engine on 127.0.0.1 that speaks plain HTTP: the run asks for https, which
+// the test server does not offer, so the scheme is swapped on the way in. Everything else is the real
+// browser: fetch, parse, links and notifications.
+class PlainHttpEngineBrowser : public WebBrowser
+{
+public:
+    PlainHttpEngineBrowser()
+    {
+        connect(&m_inner, &WebBrowser::DownloadBegin, this, &WebBrowser::DownloadBegin);
+        connect(&m_inner, &WebBrowser::DownloadComplete, this, &WebBrowser::DownloadComplete);
+        connect(&m_inner, &WebBrowser::NewWindow2, this, &WebBrowser::NewWindow2);
+    }
+    void Navigate(const QString& address) override
+    {
+        QString plain = address;
+        if (plain.startsWith(u"https://127.0.0.1:"_s))
+            plain.replace(0, 5, u"http"_s);
+        m_inner.Navigate(plain);
+    }
+    bool Busy() const override { return m_inner.Busy(); }
+    int linkCount() const override { return m_inner.linkCount(); }
+    QString href(int index) const override { return m_inner.href(index); }
+    QString innerText(int index) const override { return m_inner.innerText(index); }
+
+private:
+    NetworkBrowser m_inner;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -79,6 +110,7 @@ private slots:
     void newWindowIsRefused();
     void themeAndBanner();
     void errorsEndInTheErrorReport();
+    void searchThroughTheWindow();
 };
 
 void TestMainWindow::controls_data()
@@ -342,6 +374,53 @@ void TestMainWindow::errorsEndInTheErrorReport()
     window.browser->complete();
     QCOMPARE(window.desktop->errors.size(), 1);
     QCOMPARE(control<QLabel>(window.form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
+}
+
+void TestMainWindow::searchThroughTheWindow()
+{
+    test::LocalHttpServer engine;
+    QVERIFY(engine.listen());
+    const QString base = u"http://127.0.0.1:"_s + QString::number(engine.port());
+    engine.route("/search", test::HttpResponse::html(QStringLiteral(R"(<!doctype html><html><body><ol>
+<li><a href="/soft/1.htm">7-Zip 下载</a></li>
+<li><a href="https://dl.example/SOFT/2.HTML">Notepad++</a></li>
+<li><a href="https://dl.example/soft/3.php">not an article</a></li>
+<li><a href="/SOFT/1.htm">7-zip 下载</a></li>
+<li><a href="https://dl.example/soft/4.htm"></a></li>
+</ol><nav><a href="/search?q=qt&amp;first=11">2</a><a href="/search?q=qt&amp;FIRST=21">3</a></nav>
+</body></html>)").toUtf8()));
+
+    auto* desktop = new test::RecordingDesktop;
+    TForm1 form{std::make_unique<PlainHttpEngineBrowser>(), std::unique_ptr<Desktop>(desktop)};
+    form.setSearchHost(u"127.0.0.1:"_s + QString::number(engine.port()));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    auto* query = control<QComboBox>(form, "ComboBox_Search");
+    QTest::keyClicks(query->lineEdit(), u"qt "_s);
+    query->lineEdit()->insert(u"中"_s);
+    QTest::mouseClick(control<QPushButton>(form, "Button_Search1"), Qt::LeftButton);
+    QVERIFY(!control<QPushButton>(form, "Button_Search1")->isEnabled());
+    QCOMPARE(control<QLabel>(form, "StatusBar1Panel0")->text(), u"正在查询..."_s);
+
+    auto* titles = control<QListView>(form, "ListBox_Title");
+    QTRY_COMPARE(control<QLabel>(form, "StatusBar1Panel1")->text(), u"共[3个资源]"_s);
+    QTRY_COMPARE(control<QLabel>(form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
+    QCOMPARE(engine.requestCount("/search"), 1);
+    QCOMPARE(QUrl::fromPercentEncoding(engine.requests().first().target), u"/search?q=qt 中"_s);
+
+    QStringList shown;
+    for (int row = 0; row < titles->model()->rowCount(); ++row)
+        shown.append(titles->model()->index(row, 0).data().toString());
+    QCOMPARE(shown, (QStringList{u"7-Zip 下载<|>"_s + base + u"/soft/1.htm"_s,
+                                 u"Notepad++<|>https://dl.example/SOFT/2.HTML"_s,
+                                 u"<|>https://dl.example/soft/4.htm"_s}));
+    auto* queue = control<QListView>(form, "ListBox_Link");
+    QCOMPARE(queue->model()->rowCount(), 1);
+    QCOMPARE(queue->model()->index(0, 0).data().toString(), base + u"/search?q=qt&first=11"_s);
+    QVERIFY(form.findChild<PageTimer*>(u"Timer1"_s)->isEnabled());
+    QVERIFY(desktop->errors.isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)
