@@ -144,7 +144,7 @@ void TestMainWindow::controls_data()
     row("ListBox_Title", "GroupBox2", {2, 14, 769, 317}, {}, yahei, 16);
     row("GroupBox1", "TabSheet2", {0, 0, 773, 394}, {}, song, 12);
     row("Label5", "GroupBox1", {104, 64, 108, 12}, u"Kestrova"_s, song, 12);
-    // Labels 6 and 7 carry build values and grow to fit them: only their width may differ.
+    // Labels other than Label1 grow to fit their text, as the platform's do: only their width may differ.
     row("Label6", "GroupBox1", {104, 88, 138, 12}, u"Pellinor "_s + build::HomeSiteDomain, song, 12);
     row("Label7", "GroupBox1", {104, 112, 90, 12}, build::ContactMail, song, 12);
     row("Memo1", "GroupBox1", {104, 144, 481, 185}, {}, song, 12);
@@ -171,7 +171,7 @@ void TestMainWindow::controls()
     auto* widget = window.form.findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(widget->parentWidget()->objectName(), parent);
-    if (name == u"Label6" || name == u"Label7") {
+    if (qobject_cast<QLabel*>(widget) && name.startsWith(u"Label"_s) && name != u"Label1") {
         QCOMPARE(widget->pos(), geometry.topLeft());
         QCOMPARE(widget->height(), geometry.height());
         QVERIFY(widget->width() >= geometry.width());
@@ -388,7 +388,8 @@ void TestMainWindow::searchThroughTheWindow()
 <li><a href="/SOFT/1.htm">7-zip 下载</a></li>
 <li><a href="https://dl.example/soft/4.htm"></a></li>
 </ol><nav><a href="/search?q=qt&amp;first=11">2</a><a href="/search?q=qt&amp;FIRST=21">3</a></nav>
-</body></html>)").toUtf8()));
+</body></html>)")
+                                                         .toUtf8()));
 
     auto* desktop = new test::RecordingDesktop;
     TForm1 form{std::make_unique<PlainHttpEngineBrowser>(), std::unique_ptr<Desktop>(desktop)};
@@ -413,9 +414,9 @@ void TestMainWindow::searchThroughTheWindow()
     QStringList shown;
     for (int row = 0; row < titles->model()->rowCount(); ++row)
         shown.append(titles->model()->index(row, 0).data().toString());
-    QCOMPARE(shown, (QStringList{u"7-Zip 下载<|>"_s + base + u"/soft/1.htm"_s,
-                                 u"Notepad++<|>https://dl.example/SOFT/2.HTML"_s,
-                                 u"<|>https://dl.example/soft/4.htm"_s}));
+    QCOMPARE(shown,
+             (QStringList{u"7-Zip 下载<|>"_s + base + u"/soft/1.htm"_s, u"Notepad++<|>https://dl.example/SOFT/2.HTML"_s,
+                          u"<|>https://dl.example/soft/4.htm"_s}));
     auto* queue = control<QListView>(form, "ListBox_Link");
     QCOMPARE(queue->model()->rowCount(), 1);
     QCOMPARE(queue->model()->index(0, 0).data().toString(), base + u"/search?q=qt&first=11"_s);

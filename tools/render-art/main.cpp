@@ -145,6 +145,19 @@ QImage renderIcon(int size)
     return image;
 }
 
+// The theme's drop-down arrow.
+QImage renderArrow()
+{
+    QImage image(10, 6, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Steel);
+    painter.drawPolygon(QPolygonF{QPointF(0, 0), QPointF(10, 0), QPointF(5, 6)});
+    return image;
+}
+
 bool save(const QImage& image, const QString& path)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !image.save(path, "PNG")) {
@@ -166,6 +179,7 @@ int main(int argc, char* argv[])
     }
     const QDir resources(QString::fromLocal8Bit(argv[1]));
     bool ok = save(renderBanner(kestrova::build::HomeSiteDomain), resources.filePath(QStringLiteral("banner.png")));
+    ok = save(renderArrow(), resources.filePath(QStringLiteral("theme/arrow-down.png"))) && ok;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         ok = save(renderIcon(size),
                   resources.filePath(QStringLiteral("icons/hicolor/%1x%1/apps/kestrova.png").arg(size))) &&
