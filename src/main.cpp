@@ -1,13 +1,56 @@
+#include "browser/NetworkBrowser.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Start-up probe for measurements: with KESTROVA_STARTUP_PROBE set, the program reports how long it took
+// to paint its window for the first time and quits. It changes nothing else.
+class FirstPaintProbe : public QObject
+{
+public:
+    explicit FirstPaintProbe(const QElapsedTimer& clock) : m_clock(clock) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            std::fprintf(stderr, "kestrova: first paint after %lld ms\n", static_cast<long long>(m_clock.elapsed()));
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+    bool m_seen = false;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer clock;
+    clock.start();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
-    kestrova::TForm1 form;
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/kestrova.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+
+    kestrova::TForm1 form(std::make_unique<kestrova::NetworkBrowser>());
+    FirstPaintProbe probe(clock);
+    if (qEnvironmentVariableIsSet("KESTROVA_STARTUP_PROBE"))
+        form.installEventFilter(&probe);
     form.show();
     return QApplication::exec();
 }

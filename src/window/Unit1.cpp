@@ -1,1 +1,357 @@
-// placeholder until the window lands
+#include "window/Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "browser/WebBrowser.h"
+#include "search/PageTimer.h"
+#include "search/SearchRun.h"
+#include "search/StatusLine.h"
+#include "search/UniqueLineList.h"
+#include "window/BuildValues.h"
+#include "window/GetLinks.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QUrl>
+
+#include <exception>
+
+namespace kestrova {
+
+namespace {
+
+// The layout names the Windows fonts; these are the faces that stand in for them elsewhere.
+void substituteStoredFamilies()
+{
+    static const bool done = [] {
+        QFont::insertSubstitutions(QStringLiteral("宋体"),
+                                   {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+                                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+        QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
+                                   {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
+                                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("AR PL UMing CN")});
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+// A list box's fixed item height.
+class FixedRowHeight : public QStyledItemDelegate
+{
+public:
+    FixedRowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
+    }
+
+private:
+    int m_height;
+};
+
+// The row a list box has selected, or -1 when none is.
+int selectedRow(const QAbstractItemView* view)
+{
+    const QModelIndexList rows = view->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+bool isLeftClickInside(const QWidget* widget, const QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    return mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint());
+}
+
+} // namespace
+
+TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> desktop, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(std::move(desktop))
+{
+    substituteStoredFamilies();
+    m_ui->setupUi(this);
+
+    // The theme stands in for a skin: one style sheet for the window and everything on it.
+    setAttribute(Qt::WA_StyledBackground);
+    QFile theme(QStringLiteral(":/theme.qss"));
+    if (theme.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(theme.readAll()));
+    applyStoredFonts();
+
+    // A single fixed border with the system menu and the minimize box only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(781, 580);
+    if (const QScreen* desktopScreen = screen())
+        move(desktopScreen->availableGeometry().center() - rect().center());
+
+    m_ui->Label6->setText(QStringLiteral("Pellinor ") + build::HomeSiteDomain);
+    m_ui->Label7->setText(build::ContactMail);
+    // Labels size themselves to their text, as the platform's labels do: the faces standing in for the
+    // stored fonts run wider, and the build values may be long.
+    for (QLabel* label : {m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label6, m_ui->Label7})
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    m_ui->StatusBar1Panel1->setText(QStringLiteral("Pellinor QQ群:") + build::ChatGroupNumber);
+
+    bindSearch(std::move(browser));
+    bindEvents();
+}
+
+TForm1::~TForm1()
+{
+    // The run walks and pages through objects owned here: stop it before they go.
+    delete m_run;
+    m_run = nullptr;
+    delete m_browser;
+    m_browser = nullptr;
+}
+
+void TForm1::setSearchHost(const QString& host)
+{
+    m_run->setSearchHost(host);
+}
+
+void TForm1::applyStoredFonts()
+{
+    // The layout stores font heights in pixels, which Designer's font property cannot hold. Every widget
+    // gets the stored font of its nearest ancestor explicitly: with a style sheet set, fonts inherited
+    // the ordinary way fall back to the application's family.
+    QHash<const QWidget*, QFont> stored;
+    QList<QWidget*> widgets = findChildren<QWidget*>();
+    widgets.prepend(this);
+    for (QWidget* widget : std::as_const(widgets)) {
+        const QVariant pixels = widget->property("fontPixelSize");
+        if (!pixels.isValid())
+            continue;
+        QFont font;
+        font.setFamilies(widget->font().families());
+        font.setPixelSize(pixels.toInt());
+        stored.insert(widget, font);
+    }
+    for (QWidget* widget : std::as_const(widgets)) {
+        const QWidget* owner = widget;
+        while (owner && !stored.contains(owner))
+            owner = owner->parentWidget();
+        if (owner)
+            widget->setFont(stored.value(owner));
+    }
+    for (QAbstractItemView* list :
+         {static_cast<QAbstractItemView*>(m_ui->ListBox_Title), static_cast<QAbstractItemView*>(m_ui->ListBox_Link)}) {
+        const QVariant height = list->property("itemHeight");
+        if (height.isValid())
+            list->setItemDelegate(new FixedRowHeight(height.toInt(), list));
+    }
+}
+
+void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser)
+{
+    // The control WebBrowser1 marks the browser's place beyond the right edge and owns it.
+    m_browser = browser.release();
+    m_browser->setParent(m_ui->WebBrowser1);
+    m_browser->setObjectName(QStringLiteral("WebBrowser1Engine"));
+    m_results = new UniqueLineList(this);
+    m_results->setObjectName(QStringLiteral("ListBox_TitleLines"));
+    m_pageQueue = new UniqueLineList(this);
+    m_pageQueue->setObjectName(QStringLiteral("ListBox_LinkLines"));
+    m_status = new StatusLine(this);
+    m_timer = new PageTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_ui->ListBox_Title->setModel(m_results);
+    m_ui->ListBox_Link->setModel(m_pageQueue);
+
+    m_run = new SearchRun(*m_browser, *m_results, *m_pageQueue, *m_status, *m_timer);
+    m_run->setSearchHost(build::SearchHost);
+    m_run->setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
+    m_run->setEventPump([] { QCoreApplication::processEvents(); });
+    m_run->setTickAction([this] { m_ui->Button_Search2->click(); });
+
+    m_ui->Button_Search1->setEnabled(m_run->searchEnabled());
+    connect(m_run, &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
+    connect(m_status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
+    connect(m_status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
+    // The run answers the browser's download reports and the timer's ticks itself (the handlers
+    // WebBrowser1DownloadBegin, WebBrowser1DownloadComplete and Timer1Timer live there); what it may not
+    // drop comes here, to the window's one error report.
+    connect(m_run, &SearchRun::errorOccurred, this,
+            [this](const QString& message) { m_desktop->showError(this, message); });
+}
+
+void TForm1::bindEvents()
+{
+    connect(m_ui->Button_Search1, &QPushButton::clicked, this, &TForm1::Button_Search1Click);
+    connect(m_ui->Button_Search2, &QPushButton::clicked, this, &TForm1::Button_Search2Click);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(m_ui->ComboBox_Search, &QComboBox::editTextChanged, this, &TForm1::ComboBox_SearchChange);
+    connect(m_browser, &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2, Qt::DirectConnection);
+
+    // Clicks on pictures and labels, focus and double clicks have no signal of their own.
+    for (QObject* watched : std::initializer_list<QObject*>{
+             m_ui->Image1, m_ui->Label2, m_ui->Label4, m_ui->ComboBox_Search, m_ui->ComboBox_Search->lineEdit(),
+             m_ui->ListBox_Title->viewport(), m_ui->ListBox_Link->viewport()})
+        watched->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->Image1 && isLeftClickInside(m_ui->Image1, event))
+        Image1Click();
+    else if (watched == m_ui->Label2 && isLeftClickInside(m_ui->Label2, event))
+        Label2Click();
+    else if (watched == m_ui->Label4 && isLeftClickInside(m_ui->Label4, event))
+        Label4Click();
+    else if (watched == m_ui->ComboBox_Search && event->type() == QEvent::FocusIn)
+        ComboBox_SearchEnter();
+    else if ((watched == m_ui->ComboBox_Search || watched == m_ui->ComboBox_Search->lineEdit()) &&
+             event->type() == QEvent::MouseButtonDblClick)
+        ComboBox_SearchDblClick();
+    else if (watched == m_ui->ListBox_Title->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        ListBox_TitleDblClick();
+    else if (watched == m_ui->ListBox_Link->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        ListBox_LinkDblClick();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // Enter that no control takes: a focused button is pressed, otherwise the window's default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        QAbstractButton* target = focused ? focused : m_defaultButton.data();
+        if (target && target->isEnabled() && target->isVisible()) {
+            target->click();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    // No maximizing: a window manager that offers it anyway gets the normal state back.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    QWidget::changeEvent(event);
+}
+
+template <typename Step> void TForm1::reportErrors(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        m_desktop->showError(this, QString::fromUtf8(error.what()));
+    } catch (...) {
+        m_desktop->showError(this, QStringLiteral("Unknown error"));
+    }
+}
+
+void TForm1::Button_Search1Click()
+{
+    reportErrors([this] { m_run->startSearch(m_ui->ComboBox_Search->currentText()); });
+}
+
+void TForm1::Button_Search2Click()
+{
+    reportErrors([this] { m_run->pageStep(); });
+}
+
+void TForm1::ListBox_LinkDblClick()
+{
+    reportErrors([this] {
+        const int row = selectedRow(m_ui->ListBox_Link);
+        if (row < 0)
+            return;
+        m_browser->Navigate(m_pageQueue->line(row));
+    });
+}
+
+void TForm1::ListBox_TitleDblClick()
+{
+    reportErrors([this] {
+        const int row = selectedRow(m_ui->ListBox_Title);
+        if (row < 0)
+            return;
+        // The entry comes from a web page: only a web address is handed to the desktop, never a file,
+        // a script or a piece of the link text.
+        const QUrl url(ResultEntryAddress(m_results->line(row)));
+        const QString scheme = url.scheme();
+        if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
+            m_desktop->openUrl(url);
+    });
+}
+
+void TForm1::WebBrowser1NewWindow2(bool& cancel)
+{
+    cancel = true;
+}
+
+void TForm1::Button4Click()
+{
+    reportErrors([this] { close(); });
+}
+
+void TForm1::ComboBox_SearchEnter()
+{
+    reportErrors([this] {
+        m_defaultButton = m_ui->Button_Search1;
+        m_ui->Button_Search1->setDefault(true);
+    });
+}
+
+void TForm1::ComboBox_SearchChange()
+{
+    reportErrors([this] { m_run->setSearchEnabled(true); });
+}
+
+void TForm1::ComboBox_SearchDblClick()
+{
+    reportErrors([this] {
+        m_ui->ComboBox_Search->clear();
+        m_ui->ComboBox_Search->clearEditText();
+    });
+}
+
+void TForm1::Label2Click()
+{
+    reportErrors([this] { linkOut(build::SiblingSiteUrl, QStringLiteral("/?qq=tamsolo")); });
+}
+
+void TForm1::Button3Click()
+{
+    reportErrors([this] { linkOut(build::HomeSiteUrl, QStringLiteral("/?qq=tamsolo")); });
+}
+
+void TForm1::Button1Click()
+{
+    reportErrors([this] {
+        m_desktop->showMessage(this,
+                               QStringLiteral("Pellinor ") + build::HomeSiteDomain + QStringLiteral(" 原创软件栏目"));
+        m_desktop->openUrl(QUrl(build::PromotionUrl));
+    });
+}
+
+void TForm1::Label4Click()
+{
+    reportErrors([this] { linkOut(build::HomeSiteUrl, QStringLiteral("/XiaZai/?cls=12&qq=tamsolo")); });
+}
+
+void TForm1::Image1Click()
+{
+    reportErrors([this] { linkOut(build::BannerSiteUrl, QStringLiteral("/?qq=tamsolo")); });
+}
+
+void TForm1::linkOut(const QString& prefix, const QString& path)
+{
+    // The query key "qq" carries the finder's tag followed directly by its version text.
+    m_desktop->openUrl(QUrl(prefix + path + m_ui->Edit_SoftVer->text()));
+}
+
+} // namespace kestrova

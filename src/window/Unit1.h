@@ -1,11 +1,79 @@
 #pragma once
-// placeholder until the window lands
+
+#include "window/Desktop.h"
+
+#include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
 namespace kestrova {
+
+class WebBrowser;
+class UniqueLineList;
+class StatusLine;
+class PageTimer;
+class SearchRun;
+
+// The main window. Its controls come from the stored layout (Unit1.ui) under their own names; the
+// handlers are named after control and event and leave the search itself to SearchRun.
 class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    // The browser loads the engine's pages out of sight; the desktop opens addresses and shows the boxes.
+    // main passes the network browser and the real desktop; tests pass their own.
+    explicit TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> desktop = std::make_unique<Desktop>(),
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Where searches go; a fixed value of the build, changed only by tests that serve their own engine.
+    void setSearchHost(const QString& host);
+
+public slots:
+    void Button_Search1Click();
+    void Button_Search2Click();
+    void ListBox_LinkDblClick();
+    void ListBox_TitleDblClick();
+    void WebBrowser1NewWindow2(bool& cancel);
+    void Button4Click();
+    void ComboBox_SearchEnter();
+    void ComboBox_SearchChange();
+    void ComboBox_SearchDblClick();
+    void Label2Click();
+    void Button3Click();
+    void Button1Click();
+    void Label4Click();
+    void Image1Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyStoredFonts();
+    void bindSearch(std::unique_ptr<WebBrowser> browser);
+    void bindEvents();
+    // Runs a handler that guards nothing itself: any error it raises ends up in the error report
+    // instead of crossing the event loop.
+    template <typename Step> void reportErrors(Step&& step);
+    void linkOut(const QString& prefix, const QString& path);
+
+    std::unique_ptr<Ui::TForm1> m_ui;
+    std::unique_ptr<Desktop> m_desktop;
+    WebBrowser* m_browser = nullptr;
+    UniqueLineList* m_results = nullptr;
+    UniqueLineList* m_pageQueue = nullptr;
+    StatusLine* m_status = nullptr;
+    PageTimer* m_timer = nullptr;
+    SearchRun* m_run = nullptr;
+    QPointer<QAbstractButton> m_defaultButton;
 };
+
 } // namespace kestrova

@@ -1,0 +1,428 @@
+// The main window as stored: every control with its place, text and font, the fixed window, the hidden
+// controls, the theme and the error report; and one search through the window against a local server.
+#include "WindowTestKit.h"
+
+#include "LocalHttpServer.h"
+#include "browser/NetworkBrowser.h"
+#include "search/PageTimer.h"
+#include "search/UniqueLineList.h"
+#include "window/BuildValues.h"
+#include "window/Unit1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kestrova;
+using test::control;
+
+namespace {
+
+struct Window
+{
+    test::RecordingDesktop* desktop = new test::RecordingDesktop;
+    test::FakeBrowser* browser = new test::FakeBrowser;
+    TForm1 form{std::unique_ptr<WebBrowser>(browser), std::unique_ptr<Desktop>(desktop)};
+    Window() { form.setSearchHost(u"search.test"_s); }
+};
+
+QString textOf(const QWidget* widget)
+{
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (auto* box = qobject_cast<const QGroupBox*>(widget))
+        return box->title();
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->currentText();
+    if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
+        return memo->toPlainText();
+    return {};
+}
+
+// The control whose name the layout gives, for a focus that may sit on an inner part (a tab bar).
+QString controlName(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(u"qt_"_s))
+            return widget->objectName();
+    return {};
+}
+
+// The network browser, for an engine on 127.0.0.1 that speaks plain HTTP: the run asks for https, which
+// the test server does not offer, so the scheme is swapped on the way in. Everything else is the real
+// browser: fetch, parse, links and notifications.
+class PlainHttpEngineBrowser : public WebBrowser
+{
+public:
+    PlainHttpEngineBrowser()
+    {
+        connect(&m_inner, &WebBrowser::DownloadBegin, this, &WebBrowser::DownloadBegin);
+        connect(&m_inner, &WebBrowser::DownloadComplete, this, &WebBrowser::DownloadComplete);
+        connect(&m_inner, &WebBrowser::NewWindow2, this, &WebBrowser::NewWindow2);
+    }
+    void Navigate(const QString& address) override
+    {
+        QString plain = address;
+        if (plain.startsWith(u"https://127.0.0.1:"_s))
+            plain.replace(0, 5, u"http"_s);
+        m_inner.Navigate(plain);
+    }
+    bool Busy() const override { return m_inner.Busy(); }
+    int linkCount() const override { return m_inner.linkCount(); }
+    QString href(int index) const override { return m_inner.href(index); }
+    QString innerText(int index) const override { return m_inner.innerText(index); }
+
+private:
+    NetworkBrowser m_inner;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void controls_data();
+    void controls();
+    void tabSheets();
+    void storedFontsResolveToInstalledFaces_data();
+    void storedFontsResolveToInstalledFaces();
+    void windowIsFixedAndCentred();
+    void minimizeAndRestoreKeepLayout();
+    void selectorsAndStatusBarAtStart();
+    void hiddenControlsAreNeverReached();
+    void tabOrder();
+    void newWindowIsRefused();
+    void themeAndBanner();
+    void errorsEndInTheErrorReport();
+    void searchThroughTheWindow();
+};
+
+void TestMainWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+
+    const QString song = u"宋体"_s;
+    const QString yahei = u"微软雅黑"_s;
+    const QString label1 = u"请输入查询内容"_s + QString(72, u' ') + u"网络速度"_s;
+    auto row = [](const char* name, const char* parent, QRect geometry, const QString& text, const QString& family,
+                  int pixels) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << geometry << text << family
+                            << pixels;
+    };
+    row("Image1", "TForm1", {0, 0, 781, 97}, {}, song, 15);
+    row("Label3", "TForm1", {638, 7, 32, 15}, u"ver:"_s, song, 15);
+    row("Edit_SoftVer", "TForm1", {670, 8, 113, 23}, u"1.0.20130324"_s, song, 15);
+    row("PageControl1", "TForm1", {0, 97, 781, 425}, {}, song, 15);
+    row("GroupBox3", "TabSheet1", {0, 0, 773, 61}, {}, song, 15);
+    row("Label1", "GroupBox3", {16, 26, 564, 12}, label1, song, 12);
+    row("Button_Search1", "GroupBox3", {446, 20, 75, 25}, u"查询"_s, song, 12);
+    row("Button_Search2", "GroupBox3", {289, 46, 75, 25}, u"二次查询"_s, song, 15);
+    row("ComboBox_Search", "GroupBox3", {106, 22, 334, 23}, {}, song, 15);
+    row("ComboBox_WangSu", "GroupBox3", {588, 22, 63, 23}, u"中等"_s, song, 15);
+    row("GroupBox2", "TabSheet1", {0, 61, 773, 333}, u"资源列表 准确的关键词可以查询到优质的结果."_s, song, 12);
+    row("ListBox_Title", "GroupBox2", {2, 14, 769, 317}, {}, yahei, 16);
+    row("GroupBox1", "TabSheet2", {0, 0, 773, 394}, {}, song, 12);
+    row("Label5", "GroupBox1", {104, 64, 108, 12}, u"Kestrova"_s, song, 12);
+    // Labels other than Label1 grow to fit their text, as the platform's do: only their width may differ.
+    row("Label6", "GroupBox1", {104, 88, 138, 12}, u"Pellinor "_s + build::HomeSiteDomain, song, 12);
+    row("Label7", "GroupBox1", {104, 112, 90, 12}, build::ContactMail, song, 12);
+    row("Memo1", "GroupBox1", {104, 144, 481, 185}, {}, song, 12);
+    row("Button1", "TForm1", {539, 526, 75, 25}, u"升级"_s, song, 15);
+    row("Button3", "TForm1", {621, 526, 75, 25}, u"关于"_s, song, 15);
+    row("Button4", "TForm1", {702, 526, 75, 25}, u"退出"_s, song, 15);
+    row("Label2", "TForm1", {123, 534, 45, 15}, u"Varnaby"_s, song, 15);
+    row("Label4", "TForm1", {219, 534, 120, 15}, u"更多免费实用软件"_s, song, 15);
+    row("StatusBar1", "TForm1", {0, 561, 781, 19}, {}, song, 15);
+    row("ListBox_Link", "TForm1", {789, 20, 486, 58}, {}, song, 15);
+    row("WebBrowser1", "TForm1", {789, 8, 499, 140}, {}, song, 15);
+}
+
+void TestMainWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+
+    Window window;
+    auto* widget = window.form.findChild<QWidget*>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    if (qobject_cast<QLabel*>(widget) && name.startsWith(u"Label"_s) && name != u"Label1") {
+        QCOMPARE(widget->pos(), geometry.topLeft());
+        QCOMPARE(widget->height(), geometry.height());
+        QVERIFY(widget->width() >= geometry.width());
+        QVERIFY(widget->width() >= widget->sizeHint().width());
+    } else {
+        QCOMPARE(widget->geometry(), geometry);
+    }
+    QCOMPARE(textOf(widget), text);
+    QCOMPARE(widget->font().family(), family);
+    QCOMPARE(widget->font().pixelSize(), pixels);
+}
+
+void TestMainWindow::tabSheets()
+{
+    Window window;
+    window.form.show();
+    auto* pages = control<QTabWidget>(window.form, "PageControl1");
+    QCOMPARE(pages->count(), 2);
+    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(pages->widget(0)->objectName(), u"TabSheet1"_s);
+    QCOMPARE(pages->tabText(0), u"查询选项"_s);
+    QCOMPARE(pages->widget(1)->objectName(), u"TabSheet2"_s);
+    QCOMPARE(pages->tabText(1), u"关于我们"_s);
+    // The group boxes are placed for a page of 773x394; the theme gives the page exactly that.
+    QCOMPARE(pages->widget(0)->size(), QSize(773, 394));
+}
+
+void TestMainWindow::storedFontsResolveToInstalledFaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("faces");
+    const QStringList serif{u"SimSun"_s, u"AR PL UMing CN"_s, u"Noto Serif CJK SC"_s, u"WenQuanYi Micro Hei"_s};
+    const QStringList sans{u"Microsoft YaHei"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s, u"AR PL UMing CN"_s};
+    QTest::newRow("window font") << u"Button4"_s << serif;
+    QTest::newRow("small font") << u"Label1"_s << serif;
+    QTest::newRow("result list") << u"ListBox_Title"_s << sans;
+}
+
+void TestMainWindow::storedFontsResolveToInstalledFaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, faces);
+
+    Window window;
+    auto* widget = window.form.findChild<QWidget*>(name);
+    QVERIFY(widget);
+    const QFontInfo resolved(widget->font());
+    QVERIFY2(faces.contains(resolved.family()), qPrintable(resolved.family()));
+    QCOMPARE(resolved.pixelSize(), widget->font().pixelSize());
+}
+
+void TestMainWindow::windowIsFixedAndCentred()
+{
+    Window window;
+    QCOMPARE(window.form.windowTitle(), u"Kestrova"_s);
+    QCOMPARE(window.form.size(), QSize(781, 580));
+    const QRect desktop = window.form.screen()->availableGeometry();
+    QVERIFY(qAbs(window.form.geometry().center().x() - desktop.center().x()) <= 1);
+    QVERIFY(qAbs(window.form.geometry().center().y() - desktop.center().y()) <= 1);
+
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    QCOMPARE(window.form.minimumSize(), QSize(781, 580));
+    QCOMPARE(window.form.maximumSize(), QSize(781, 580));
+    const Qt::WindowFlags flags = window.form.windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+
+    window.form.resize(1000, 700);
+    QCOMPARE(window.form.size(), QSize(781, 580));
+    window.form.showMaximized();
+    QTRY_VERIFY(!(window.form.windowState() & Qt::WindowMaximized));
+    QCOMPARE(window.form.size(), QSize(781, 580));
+}
+
+void TestMainWindow::minimizeAndRestoreKeepLayout()
+{
+    Window window;
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    QHash<QString, QRect> before;
+    for (QWidget* child : window.form.findChildren<QWidget*>())
+        if (!child->objectName().isEmpty() && !child->objectName().startsWith(u"qt_"_s))
+            before.insert(child->objectName(), child->geometry());
+
+    window.form.showMinimized();
+    window.form.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    QCOMPARE(window.form.size(), QSize(781, 580));
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(window.form.findChild<QWidget*>(it.key())->geometry(), it.value());
+}
+
+void TestMainWindow::selectorsAndStatusBarAtStart()
+{
+    Window window;
+    window.form.show();
+    auto* speed = control<QComboBox>(window.form, "ComboBox_WangSu");
+    QVERIFY(!speed->isEditable());
+    QCOMPARE(speed->count(), 3);
+    QCOMPARE(speed->itemText(0), u"极快"_s);
+    QCOMPARE(speed->itemText(1), u"中等"_s);
+    QCOMPARE(speed->itemText(2), u"很慢"_s);
+    QCOMPARE(speed->currentIndex(), 1);
+
+    auto* query = control<QComboBox>(window.form, "ComboBox_Search");
+    QVERIFY(query->isEditable());
+    QCOMPARE(query->count(), 0);
+    QCOMPARE(query->currentText(), QString());
+
+    QVERIFY(!control<QPushButton>(window.form, "Button_Search2")->isVisible());
+    QVERIFY(control<QLineEdit>(window.form, "Edit_SoftVer")->isReadOnly());
+    QVERIFY(!control<QLineEdit>(window.form, "Edit_SoftVer")->hasFrame());
+    QCOMPARE(control<QLabel>(window.form, "Label2")->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(control<QLabel>(window.form, "Label4")->cursor().shape(), Qt::PointingHandCursor);
+
+    auto* timer = window.form.findChild<PageTimer*>(u"Timer1"_s);
+    QVERIFY(timer);
+    QVERIFY(!timer->isEnabled());
+
+    auto* panel0 = control<QLabel>(window.form, "StatusBar1Panel0");
+    auto* panel1 = control<QLabel>(window.form, "StatusBar1Panel1");
+    QCOMPARE(panel0->width(), 180);
+    QCOMPARE(panel0->text(), QString());
+    QCOMPARE(panel1->text(), u"Pellinor QQ群:"_s + build::ChatGroupNumber);
+    QCOMPARE(panel1->x(), 180);
+    QCOMPARE(panel1->geometry().right(), 780);
+}
+
+void TestMainWindow::hiddenControlsAreNeverReached()
+{
+    Window window;
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    for (const char* name : {"ListBox_Link", "WebBrowser1"}) {
+        auto* widget = control<QWidget>(window.form, name);
+        QVERIFY2(!widget->geometry().intersects(window.form.rect()), name);
+        QVERIFY2(!widget->isVisible(), name);
+        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+        const QPoint inside = widget->geometry().topLeft();
+        QVERIFY(!window.form.childAt(inside) || window.form.childAt(inside) != widget);
+    }
+}
+
+void TestMainWindow::tabOrder()
+{
+    Window window;
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    control<QTabWidget>(window.form, "PageControl1")->setFocus(Qt::TabFocusReason);
+
+    QStringList visited{controlName(QApplication::focusWidget())};
+    for (int step = 0; step < 12; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString name = controlName(QApplication::focusWidget());
+        if (name == visited.first())
+            break;
+        visited.append(name);
+    }
+    // The hidden second-search button, the queue and the browser are skipped; the about page is not shown.
+    QCOMPARE(visited, (QStringList{u"PageControl1"_s, u"Button_Search1"_s, u"ComboBox_Search"_s, u"ComboBox_WangSu"_s,
+                                   u"ListBox_Title"_s, u"Button4"_s, u"Button3"_s, u"Edit_SoftVer"_s, u"Button1"_s}));
+}
+
+void TestMainWindow::newWindowIsRefused()
+{
+    Window window;
+    bool cancel = false;
+    emit window.browser->NewWindow2(cancel);
+    QVERIFY(cancel);
+}
+
+void TestMainWindow::themeAndBanner()
+{
+    Window window;
+    QVERIFY(window.form.styleSheet().contains(u"QPushButton"_s));
+    QVERIFY(window.form.styleSheet().contains(u"QTabBar::tab"_s));
+    const QPixmap banner = control<QLabel>(window.form, "Image1")->pixmap();
+    QCOMPARE(banner.size(), QSize(781, 97));
+    QVERIFY(banner.hasAlphaChannel());
+    // The theme reaches the controls: a button is painted in the theme's steel blue, not the platform grey.
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    const QImage button = control<QPushButton>(window.form, "Button4")->grab().toImage();
+    const QColor middle = button.pixelColor(4, button.height() / 2);
+    QVERIFY2(middle.blue() > middle.red() + 40, qPrintable(middle.name()));
+}
+
+void TestMainWindow::errorsEndInTheErrorReport()
+{
+    // A completion that cannot read the browser's busy state is no dropped step: the one error report
+    // shows it, and the program goes on.
+    Window window;
+    window.browser->failBusy = true;
+    window.browser->complete();
+    QCOMPARE(window.desktop->errors, QStringList{u"the browser's busy state cannot be read"_s});
+    window.browser->failBusy = false;
+    window.browser->complete();
+    QCOMPARE(window.desktop->errors.size(), 1);
+    QCOMPARE(control<QLabel>(window.form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
+}
+
+void TestMainWindow::searchThroughTheWindow()
+{
+    test::LocalHttpServer engine;
+    QVERIFY(engine.listen());
+    const QString base = u"http://127.0.0.1:"_s + QString::number(engine.port());
+    engine.route("/search", test::HttpResponse::html(QStringLiteral(R"(<!doctype html><html><body><ol>
+<li><a href="/soft/1.htm">7-Zip 下载</a></li>
+<li><a href="https://dl.example/SOFT/2.HTML">Notepad++</a></li>
+<li><a href="https://dl.example/soft/3.php">not an article</a></li>
+<li><a href="/SOFT/1.htm">7-zip 下载</a></li>
+<li><a href="https://dl.example/soft/4.htm"></a></li>
+</ol><nav><a href="/search?q=qt&amp;first=11">2</a><a href="/search?q=qt&amp;FIRST=21">3</a></nav>
+</body></html>)")
+                                                         .toUtf8()));
+
+    auto* desktop = new test::RecordingDesktop;
+    TForm1 form{std::make_unique<PlainHttpEngineBrowser>(), std::unique_ptr<Desktop>(desktop)};
+    form.setSearchHost(u"127.0.0.1:"_s + QString::number(engine.port()));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    auto* query = control<QComboBox>(form, "ComboBox_Search");
+    QTest::keyClicks(query->lineEdit(), u"qt "_s);
+    query->lineEdit()->insert(u"中"_s);
+    QTest::mouseClick(control<QPushButton>(form, "Button_Search1"), Qt::LeftButton);
+    QVERIFY(!control<QPushButton>(form, "Button_Search1")->isEnabled());
+    QCOMPARE(control<QLabel>(form, "StatusBar1Panel0")->text(), u"正在查询..."_s);
+
+    auto* titles = control<QListView>(form, "ListBox_Title");
+    QTRY_COMPARE(control<QLabel>(form, "StatusBar1Panel1")->text(), u"共[3个资源]"_s);
+    QTRY_COMPARE(control<QLabel>(form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
+    QCOMPARE(engine.requestCount("/search"), 1);
+    QCOMPARE(QUrl::fromPercentEncoding(engine.requests().first().target), u"/search?q=qt 中"_s);
+
+    QStringList shown;
+    for (int row = 0; row < titles->model()->rowCount(); ++row)
+        shown.append(titles->model()->index(row, 0).data().toString());
+    QCOMPARE(shown,
+             (QStringList{u"7-Zip 下载<|>"_s + base + u"/soft/1.htm"_s, u"Notepad++<|>https://dl.example/SOFT/2.HTML"_s,
+                          u"<|>https://dl.example/soft/4.htm"_s}));
+    auto* queue = control<QListView>(form, "ListBox_Link");
+    QCOMPARE(queue->model()->rowCount(), 1);
+    QCOMPARE(queue->model()->index(0, 0).data().toString(), base + u"/search?q=qt&first=11"_s);
+    QVERIFY(form.findChild<PageTimer*>(u"Timer1"_s)->isEnabled());
+    QVERIFY(desktop->errors.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,320 @@
+// Opening results, the link-outs and the small actions of the window, with a desktop that records what
+// would be opened or shown and a scripted browser.
+#include "WindowTestKit.h"
+
+#include "search/EncodeQuery.h"
+#include "search/PageTimer.h"
+#include "search/UniqueLineList.h"
+#include "window/BuildValues.h"
+#include "window/Unit1.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace kestrova;
+using test::control;
+
+namespace {
+
+const QString Version = u"1.0.20130324"_s;
+
+struct Window
+{
+    test::RecordingDesktop* desktop = new test::RecordingDesktop;
+    test::FakeBrowser* browser = new test::FakeBrowser;
+    TForm1 form{std::unique_ptr<WebBrowser>(browser), std::unique_ptr<Desktop>(desktop)};
+
+    Window() { form.setSearchHost(u"search.test"_s); }
+    UniqueLineList& results() { return *form.findChild<UniqueLineList*>(u"ListBox_TitleLines"_s); }
+    UniqueLineList& queue() { return *form.findChild<UniqueLineList*>(u"ListBox_LinkLines"_s); }
+    QListView* list(const char* name) { return control<QListView>(form, name); }
+    QComboBox* queryBox() { return control<QComboBox>(form, "ComboBox_Search"); }
+    QPushButton* searchButton() { return control<QPushButton>(form, "Button_Search1"); }
+    void showActive()
+    {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+};
+
+void selectRow(QListView* view, int row)
+{
+    view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+void doubleClickRow(QListView* view, int row)
+{
+    // The list boxes lie hidden or on a page the test does not show: the double click goes to the viewport.
+    const QRect cell = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+} // namespace
+
+class TestWindowActions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openResult_data();
+    void openResult();
+    void doubleClickWithNothingSelected_data();
+    void doubleClickWithNothingSelected();
+    void queueDoubleClickLoadsPage();
+    void queueNavigationErrorIsReported();
+    void linkOuts_data();
+    void linkOuts();
+    void upgradeShowsMessageThenOpensPromotion();
+    void upgradePromotionOpensHoweverBoxCloses_data();
+    void upgradePromotionOpensHoweverBoxCloses();
+    void exitButtonClosesWindow();
+    void enterInQueryBoxStartsSearch();
+    void enterBeforeQueryBoxHadFocusDoesNothing();
+    void typingReenablesSearchDuringRun();
+    void doubleClickEmptiesQueryBox();
+};
+
+void TestWindowActions::openResult_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("opened"); // empty: nothing is opened
+
+    QTest::newRow("entry") << u"Foo 软件下载<|>https://soft.example/soft/12.htm"_s
+                           << u"https://soft.example/soft/12.htm"_s;
+    QTest::newRow("empty link text") << u"<|>http://soft.example/soft/1.html"_s << u"http://soft.example/soft/1.html"_s;
+    QTest::newRow("link text holds the delimiter")
+        << u"Click<|>file:///etc/passwd<|>https://soft.example/soft/2.htm"_s << u"https://soft.example/soft/2.htm"_s;
+    QTest::newRow("link text holds a web address")
+        << u"x<|>https://elsewhere.example/<|>https://soft.example/soft/3.htm"_s
+        << u"https://soft.example/soft/3.htm"_s;
+    QTest::newRow("address keeps its own |>")
+        << u"t<|>https://soft.example/soft/a|>b.htm"_s << u"https://soft.example/soft/a|>b.htm"_s;
+    QTest::newRow("scheme in capitals") << u"t<|>HTTPS://soft.example/SOFT/A.HTM"_s
+                                        << u"https://soft.example/SOFT/A.HTM"_s;
+    QTest::newRow("javascript") << u"t<|>javascript:alert(1)//soft/.htm"_s << QString();
+    QTest::newRow("file") << u"t<|>file:///home/soft/a.htm"_s << QString();
+    QTest::newRow("relative") << u"t<|>/soft/a.htm"_s << QString();
+    QTest::newRow("no host") << u"t<|>http:///soft/a.htm"_s << QString();
+    QTest::newRow("no delimiter") << u"https://soft.example/soft/4.htm"_s << QString();
+}
+
+void TestWindowActions::openResult()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, opened);
+
+    Window window;
+    window.results().append(u"First<|>https://first.example/soft/0.htm"_s);
+    window.results().append(entry);
+    selectRow(window.list("ListBox_Title"), 1);
+    doubleClickRow(window.list("ListBox_Title"), 1);
+
+    const QList<QUrl> expected = opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)};
+    QCOMPARE(window.desktop->opened, expected);
+    QVERIFY(window.desktop->errors.isEmpty());
+    QCOMPARE(window.results().count(), 2);
+}
+
+void TestWindowActions::doubleClickWithNothingSelected_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty list") << QStringList();
+    QTest::newRow("lines, none selected") << QStringList{u"a<|>https://soft.example/soft/1.htm"_s};
+}
+
+void TestWindowActions::doubleClickWithNothingSelected()
+{
+    QFETCH(QStringList, lines);
+
+    Window window;
+    for (const QString& line : lines) {
+        window.results().append(line);
+        window.queue().append(line);
+    }
+    for (const char* name : {"ListBox_Title", "ListBox_Link"})
+        QTest::mouseDClick(window.list(name)->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+
+    QVERIFY(window.desktop->opened.isEmpty());
+    QVERIFY(window.desktop->errors.isEmpty());
+    QVERIFY(window.browser->navigations.isEmpty());
+    QCOMPARE(window.results().lines(), lines);
+    QCOMPARE(window.queue().lines(), lines);
+}
+
+void TestWindowActions::queueDoubleClickLoadsPage()
+{
+    Window window;
+    const QStringList pages{u"https://search.test/search?q=%61&first=11"_s,
+                            u"https://search.test/search?q=%61&first=21"_s};
+    for (const QString& page : pages)
+        window.queue().append(page);
+    selectRow(window.list("ListBox_Link"), 1);
+    doubleClickRow(window.list("ListBox_Link"), 1);
+
+    QCOMPARE(window.browser->navigations, QStringList{pages.at(1)});
+    QCOMPARE(window.queue().lines(), pages);
+}
+
+void TestWindowActions::queueNavigationErrorIsReported()
+{
+    Window window;
+    window.queue().append(u"https://search.test/search?q=%61&first=11"_s);
+    window.browser->failNavigate = true;
+    selectRow(window.list("ListBox_Link"), 0);
+    doubleClickRow(window.list("ListBox_Link"), 0);
+
+    QCOMPARE(window.desktop->errors, QStringList{u"navigation refused: https://search.test/search?q=%61&first=11"_s});
+}
+
+void TestWindowActions::linkOuts_data()
+{
+    QTest::addColumn<QString>("controlName");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("banner") << u"Image1"_s << build::BannerSiteUrl + u"/?qq=tamsolo"_s + Version;
+    QTest::newRow("about button") << u"Button3"_s << build::HomeSiteUrl + u"/?qq=tamsolo"_s + Version;
+    QTest::newRow("Varnaby label") << u"Label2"_s << build::SiblingSiteUrl + u"/?qq=tamsolo"_s + Version;
+    QTest::newRow("more software label") << u"Label4"_s
+                                         << build::HomeSiteUrl + u"/XiaZai/?cls=12&qq=tamsolo"_s + Version;
+}
+
+void TestWindowActions::linkOuts()
+{
+    QFETCH(QString, controlName);
+    QFETCH(QString, address);
+
+    Window window;
+    window.showActive();
+    auto* widget = window.form.findChild<QWidget*>(controlName);
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+
+    QCOMPARE(window.desktop->opened.size(), 1);
+    QCOMPARE(window.desktop->opened.first().toString(), address);
+    QCOMPARE(window.desktop->opened.first().query(), QUrl(address).query());
+    QVERIFY(QUrl(address).query().endsWith(u"qq=tamsolo1.0.20130324"_s));
+}
+
+void TestWindowActions::upgradeShowsMessageThenOpensPromotion()
+{
+    Window window;
+    control<QPushButton>(window.form, "Button1")->click();
+
+    const QString message = u"Pellinor "_s + build::HomeSiteDomain + u" 原创软件栏目"_s;
+    QCOMPARE(window.desktop->log, (QStringList{u"message:"_s + message, u"message closed"_s,
+                                               u"open:"_s + QUrl(build::PromotionUrl).toString()}));
+}
+
+void TestWindowActions::upgradePromotionOpensHoweverBoxCloses_data()
+{
+    QTest::addColumn<QString>("closeBy");
+    QTest::newRow("OK button") << u"ok"_s;
+    QTest::newRow("Escape key") << u"escape"_s;
+    QTest::newRow("close box") << u"close"_s;
+}
+
+void TestWindowActions::upgradePromotionOpensHoweverBoxCloses()
+{
+    QFETCH(QString, closeBy);
+
+    Window window;
+    window.showActive();
+    window.desktop->realMessageBox = true;
+    QString shownText;
+    int openedWhileShown = -1;
+    QTimer::singleShot(0, &window.form, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shownText = box->text();
+        openedWhileShown = static_cast<int>(window.desktop->opened.size());
+        if (closeBy == u"ok")
+            box->button(QMessageBox::Ok)->click();
+        else if (closeBy == u"escape")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    });
+    control<QPushButton>(window.form, "Button1")->click();
+
+    QCOMPARE(shownText, u"Pellinor "_s + build::HomeSiteDomain + u" 原创软件栏目"_s);
+    QCOMPARE(openedWhileShown, 0);
+    QCOMPARE(window.desktop->opened, QList<QUrl>{QUrl(build::PromotionUrl)});
+}
+
+void TestWindowActions::exitButtonClosesWindow()
+{
+    Window window;
+    window.showActive();
+    QTest::mouseClick(control<QPushButton>(window.form, "Button4"), Qt::LeftButton);
+    QVERIFY(!window.form.isVisible());
+}
+
+void TestWindowActions::enterInQueryBoxStartsSearch()
+{
+    Window window;
+    window.showActive();
+    window.queryBox()->setFocus();
+    QVERIFY(window.searchButton()->isDefault());
+    QTest::keyClicks(window.queryBox()->lineEdit(), u"a"_s);
+    window.queryBox()->lineEdit()->insert(u"中"_s);
+    QTest::keyClick(window.queryBox()->lineEdit(), Qt::Key_Return);
+
+    QCOMPARE(window.browser->navigations, QStringList{SearchAddress(u"search.test"_s, u"a中"_s)});
+    QVERIFY(!window.searchButton()->isEnabled());
+    // The query is never added to the box's own list.
+    QCOMPARE(window.queryBox()->count(), 0);
+
+    // The button stays the default one after the focus has moved on.
+    window.list("ListBox_Title")->setFocus();
+    QVERIFY(window.searchButton()->isDefault());
+}
+
+void TestWindowActions::enterBeforeQueryBoxHadFocusDoesNothing()
+{
+    Window window;
+    window.showActive();
+    window.list("ListBox_Title")->setFocus();
+    QTest::keyClick(window.list("ListBox_Title"), Qt::Key_Return);
+    QVERIFY(window.browser->navigations.isEmpty());
+    QVERIFY(window.searchButton()->isEnabled());
+}
+
+void TestWindowActions::typingReenablesSearchDuringRun()
+{
+    Window window;
+    window.showActive();
+    window.browser->links = {{u"https://search.test/search?q=%61&first=11"_s, u"2"_s}};
+    QTest::keyClicks(window.queryBox()->lineEdit(), u"a"_s);
+    window.searchButton()->click();
+    window.browser->complete();
+    auto* timer = window.form.findChild<PageTimer*>(u"Timer1"_s);
+    QVERIFY(timer && timer->isEnabled()); // the run is paging
+    QVERIFY(!window.searchButton()->isEnabled());
+
+    QTest::keyClicks(window.queryBox()->lineEdit(), u"b"_s);
+    QVERIFY(window.searchButton()->isEnabled());
+    QVERIFY(timer->isEnabled());
+}
+
+void TestWindowActions::doubleClickEmptiesQueryBox()
+{
+    Window window;
+    window.showActive();
+    QTest::keyClicks(window.queryBox()->lineEdit(), u"hello world"_s);
+    QTest::mouseDClick(window.queryBox()->lineEdit(), Qt::LeftButton);
+    QCOMPARE(window.queryBox()->currentText(), QString());
+    QCOMPARE(window.queryBox()->count(), 0);
+}
+
+QTEST_MAIN(TestWindowActions)
+#include "tst_windowactions.moc"
