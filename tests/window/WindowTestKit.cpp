@@ -23,21 +23,21 @@ void RecordingDesktop::showError(QWidget*, const QString& text)
     log.append(QStringLiteral("error:") + text);
 }
 
-void FakeBrowser::Navigate(const QString& address)
+void PageFakeBrowser::Navigate(const QString& address)
 {
     if (failNavigate)
         throw BrowserError("navigation refused: " + address.toStdString());
     navigations.append(address);
 }
 
-bool FakeBrowser::Busy() const
+bool PageFakeBrowser::Busy() const
 {
     if (failBusy)
         throw BrowserError("the browser's busy state cannot be read");
     return busy;
 }
 
-const FakeBrowser::Link& FakeBrowser::link(int index) const
+const PageFakeBrowser::Link& PageFakeBrowser::link(int index) const
 {
     if (index < 0 || index >= links.size())
         throw BrowserError("link index out of range");

@@ -31,7 +31,7 @@ public:
 };
 
 // A browser that holds one scripted page and records navigations; no network.
-class FakeBrowser : public WebBrowser
+class PageFakeBrowser : public WebBrowser
 {
     Q_OBJECT
 public:

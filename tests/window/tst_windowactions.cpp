@@ -30,7 +30,7 @@ const QString Version = u"1.0.20130324"_s;
 struct Window
 {
     test::RecordingDesktop* desktop = new test::RecordingDesktop;
-    test::FakeBrowser* browser = new test::FakeBrowser;
+    test::PageFakeBrowser* browser = new test::PageFakeBrowser;
     TForm1 form{std::unique_ptr<WebBrowser>(browser), std::unique_ptr<Desktop>(desktop)};
 
     Window() { form.setSearchHost(u"search.test"_s); }
