@@ -778,10 +778,24 @@ public:
         myhtml_tree_clean(m_tree);
         myhtml_clean(m_parser);
         m_tree->flags = static_cast<myhtml_tree_flags>(m_tree->flags | MyHTML_TREE_FLAGS_SCRIPT);
-        if (myhtml_parse(m_tree, MyENCODING_UTF_8, utf8.data(), size_t(utf8.size())) != MyHTML_STATUS_OK)
+        myhtml_encoding_set(m_tree, MyENCODING_UTF_8);
+        // Fed in pieces so that a page nesting too deep is cut where it gets there: myhtml scans the
+        // whole stack of open elements for most start tags, which turns 100,000 nested blocks into
+        // minutes of work. Browsers cap the depth of their trees as well; the links before the cut stay.
+        for (qsizetype at = 0; at < utf8.size(); at += chunkSize) {
+            const qsizetype size = std::min(chunkSize, utf8.size() - at);
+            if (myhtml_parse_chunk(m_tree, utf8.data() + at, size_t(size)) != MyHTML_STATUS_OK)
+                return nullptr;
+            if (m_tree->open_elements->length > maximumOpenElements)
+                break;
+        }
+        if (myhtml_parse_chunk_end(m_tree) != MyHTML_STATUS_OK)
             return nullptr;
         return m_tree;
     }
+
+    // A piece holds a few thousand tags at most, which bounds the work past the cap.
+    static constexpr qsizetype chunkSize = 16 * 1024;
 
 private:
     myhtml_t* m_parser = nullptr;
