@@ -782,8 +782,14 @@ public:
         // Fed in pieces so that a page nesting too deep is cut where it gets there: myhtml scans the
         // whole stack of open elements for most start tags, which turns 100,000 nested blocks into
         // minutes of work. Browsers cap the depth of their trees as well; the links before the cut stay.
-        for (qsizetype at = 0; at < utf8.size(); at += chunkSize) {
-            const qsizetype size = std::min(chunkSize, utf8.size() - at);
+        for (qsizetype at = 0, size = 0; at < utf8.size(); at += size) {
+            // Pieces end before a tag, so that a cut leaves no half tag behind.
+            size = std::min(chunkSize, utf8.size() - at);
+            if (at + size < utf8.size()) {
+                const qsizetype tag = utf8.sliced(at + 1, size - 1).lastIndexOf('<');
+                if (tag >= 0)
+                    size = tag + 1;
+            }
             if (myhtml_parse_chunk(m_tree, utf8.data() + at, size_t(size)) != MyHTML_STATUS_OK)
                 return nullptr;
             if (m_tree->open_elements->length > maximumOpenElements)
