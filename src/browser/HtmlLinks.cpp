@@ -8,6 +8,10 @@
 #include <myhtml/myhtml.h>
 #include <myhtml/tree.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -752,27 +756,34 @@ private:
 class ThreadParser
 {
 public:
-    ThreadParser()
-    {
-        m_parser = myhtml_create();
-        m_tree = myhtml_tree_create();
-        m_ready = m_parser && m_tree &&
-                  myhtml_init(m_parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) == MyHTML_STATUS_OK &&
-                  myhtml_tree_init(m_tree, m_parser) == MyHTML_STATUS_OK;
-    }
-    ~ThreadParser()
+    ThreadParser() = default;
+    ~ThreadParser() { release(); }
+    ThreadParser(const ThreadParser&) = delete;
+    ThreadParser& operator=(const ThreadParser&) = delete;
+
+    // Gives back everything the parser holds; the next parse builds it afresh. Its pools keep the size
+    // of the largest page parsed so far, hundreds of megabytes after a page at the size cap.
+    void release()
     {
         if (m_tree)
             myhtml_tree_destroy(m_tree);
         if (m_parser)
             myhtml_destroy(m_parser);
+        m_tree = nullptr;
+        m_parser = nullptr;
+        m_ready = false;
     }
-    ThreadParser(const ThreadParser&) = delete;
-    ThreadParser& operator=(const ThreadParser&) = delete;
 
     // The parsed tree, valid until the next parse on this thread; null when parsing failed.
     myhtml_tree_t* parse(QByteArrayView utf8)
     {
+        if (!m_parser && !m_tree) {
+            m_parser = myhtml_create();
+            m_tree = myhtml_tree_create();
+            m_ready = m_parser && m_tree &&
+                      myhtml_init(m_parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) == MyHTML_STATUS_OK &&
+                      myhtml_tree_init(m_tree, m_parser) == MyHTML_STATUS_OK;
+        }
         if (!m_ready)
             return nullptr;
         myhtml_tree_clean(m_tree);
@@ -883,6 +894,15 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
             return true;
         },
         [](myhtml_tree_node_t*, bool) {});
+    // Reuse pays for pages of a usual size; after an outsized one the pools go back instead of staying
+    // at its size for as long as the thread lives.
+    if (utf8.size() > 2 * 1024 * 1024) {
+        parser.release();
+#ifdef __GLIBC__
+        // glibc keeps what a worker thread freed in that thread's heap; hand it back to the system.
+        malloc_trim(0);
+#endif
+    }
 
     // The first <base href> counts wherever it stands; it resolves against the page's own address, and a
     // base that is no http(s) address is ignored.

@@ -12,8 +12,6 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include <zlib.h>
-
 #include <chrono>
 #include <exception>
 
@@ -55,36 +53,6 @@ void bind(SearchRun& run, WebBrowser& browser, PageTimer& timer, QStringList& er
     QObject::connect(&browser, &WebBrowser::DownloadComplete, &run,
                      [&run, reported] { reported([&run] { run.downloadComplete(); }); });
     QObject::connect(&timer, &PageTimer::timeout, &run, [&run, reported] { reported([&run] { run.tick(); }); });
-}
-
-// A gzip stream of `start` followed by `size` bytes of spaces in all, made without holding them.
-QByteArray gzipOf(const QByteArray& start, qint64 size)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        qFatal("deflateInit2 failed");
-    const QByteArray filler(1024 * 1024, ' ');
-    QByteArray out;
-    char buffer[64 * 1024];
-    qint64 fed = 0;
-    bool first = true;
-    int flush = Z_NO_FLUSH;
-    while (flush != Z_FINISH) {
-        QByteArray input = first ? start : filler.left(qsizetype(std::min<qint64>(filler.size(), size - fed)));
-        first = false;
-        fed += input.size();
-        flush = fed >= size ? Z_FINISH : Z_NO_FLUSH;
-        stream.next_in = reinterpret_cast<Bytef*>(input.data());
-        stream.avail_in = uInt(input.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer);
-            stream.avail_out = sizeof buffer;
-            deflate(&stream, flush);
-            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    return out;
 }
 
 QByteArray linkTo(const QByteArray& href, const QByteArray& text)
@@ -139,9 +107,8 @@ void TestFaultyServers::faultyPageInRun_data()
     QTest::newRow("50 MB body, length declared")
         << plain << HttpResponse::streamed({{"Content-Type", html}}, 50'000'000, page, "<p>filler</p>\n", true)
         << 60'000 << QStringList();
-    HttpResponse bomb = HttpResponse::html(gzipOf(page, 64 * 1024 * 1024));
-    bomb.addHeader("Content-Encoding", "gzip");
-    QTest::newRow("gzip bomb inflating past the page cap") << plain << bomb << 60'000 << QStringList();
+    QTest::newRow("gzip bomb inflating past the page cap")
+        << plain << HttpResponse::gzipped(html, page, 64 * 1024 * 1024) << 60'000 << QStringList();
 
     QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") + page + QByteArray(4096, '\0');
     QTest::newRow("binary image/png body") << plain << HttpResponse::html(png, "image/png") << 10'000 << QStringList();

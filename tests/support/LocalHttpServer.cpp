@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <zlib.h>
+
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #endif
@@ -86,7 +88,44 @@ QByteArray head(int status, const QList<std::pair<QByteArray, QByteArray>>& head
     return text;
 }
 
+// A gzip stream of `start` followed by spaces, `size` bytes in all, made without holding them.
+QByteArray gzipOf(const QByteArray& start, qint64 size)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        qFatal("deflateInit2 failed");
+    const QByteArray filler(1024 * 1024, ' ');
+    QByteArray out;
+    char buffer[64 * 1024];
+    qint64 fed = 0;
+    bool first = true;
+    int flush = Z_NO_FLUSH;
+    while (flush != Z_FINISH) {
+        QByteArray input = first ? start : filler.left(qsizetype(std::min<qint64>(filler.size(), size - fed)));
+        first = false;
+        fed += input.size();
+        flush = fed >= size ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = reinterpret_cast<Bytef*>(input.data());
+        stream.avail_in = uInt(input.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
 } // namespace
+
+HttpResponse HttpResponse::gzipped(QByteArray contentType, const QByteArray& start, qint64 size)
+{
+    HttpResponse response = html(gzipOf(start, size), std::move(contentType));
+    response.addHeader("Content-Encoding", "gzip");
+    return response;
+}
 
 HttpResponse HttpResponse::streamed(QList<std::pair<QByteArray, QByteArray>> headers, qint64 size, QByteArray start,
                                     QByteArray filler, bool contentLength)

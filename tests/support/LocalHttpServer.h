@@ -55,6 +55,8 @@ struct HttpResponse
     // when the server closes the connection.
     static HttpResponse streamed(QList<std::pair<QByteArray, QByteArray>> headers, qint64 size, QByteArray start,
                                  QByteArray filler, bool contentLength = false);
+    // A body of `size` bytes (`start`, then spaces) sent gzip-compressed: a small answer that inflates big.
+    static HttpResponse gzipped(QByteArray contentType, const QByteArray& start, qint64 size);
     // Declares a body of `declared` bytes, sends `sent` of it, then resets the connection.
     static HttpResponse resetMidBody(QList<std::pair<QByteArray, QByteArray>> headers, qint64 declared,
                                      QByteArray sent);
