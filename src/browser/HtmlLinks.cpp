@@ -789,6 +789,9 @@ public:
         myhtml_tree_clean(m_tree);
         myhtml_clean(m_parser);
         m_tree->flags = static_cast<myhtml_tree_flags>(m_tree->flags | MyHTML_TREE_FLAGS_SCRIPT);
+        // The piecewise parse below needs at least one piece.
+        if (utf8.isEmpty())
+            return myhtml_parse(m_tree, MyENCODING_UTF_8, "", 0) == MyHTML_STATUS_OK ? m_tree : nullptr;
         myhtml_encoding_set(m_tree, MyENCODING_UTF_8);
         // Fed in pieces so that a page nesting too deep is cut where it gets there: myhtml scans the
         // whole stack of open elements for most start tags, which turns 100,000 nested blocks into

@@ -25,6 +25,8 @@ private slots:
     void decodesDeclaredEncoding();
     void invalidUtf8BecomesReplacementCharacters();
     void deepNestingNeedsNoStack();
+    void emptyPages_data();
+    void emptyPages();
     void baseHref_data();
     void baseHref();
 };
@@ -139,6 +141,25 @@ void HtmlLinksTest::deepNestingNeedsNoStack()
     QCOMPARE(all.size(), 2);
     QCOMPARE(all[0].innerText, u"topbottom"_s);
     QCOMPARE(all[1], (Link{u"http://soft.example.cn/after"_s, u"after"_s}));
+}
+
+void HtmlLinksTest::emptyPages_data()
+{
+    QTest::addColumn<QByteArray>("page");
+
+    QTest::newRow("no bytes") << QByteArray();
+    QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF");
+    // Found by the fuzzer: a UTF-16 mark and half a character decode to nothing at all.
+    QTest::newRow("UTF-16 mark and one byte") << QByteArray("\xFE\xFF\xD5");
+}
+
+void HtmlLinksTest::emptyPages()
+{
+    QFETCH(QByteArray, page);
+    QCOMPARE(extractLinks(page, pageAddress).size(), 0);
+    // The parser this thread keeps still works afterwards.
+    QCOMPARE(extractLinks("<a href=\"/x\">x</a>", pageAddress),
+             (LinkList{Link{u"http://soft.example.cn/x"_s, u"x"_s}}));
 }
 
 void HtmlLinksTest::baseHref_data()
