@@ -8,6 +8,10 @@
 #include <myhtml/myhtml.h>
 #include <myhtml/tree.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -752,36 +756,66 @@ private:
 class ThreadParser
 {
 public:
-    ThreadParser()
-    {
-        m_parser = myhtml_create();
-        m_tree = myhtml_tree_create();
-        m_ready = m_parser && m_tree &&
-                  myhtml_init(m_parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) == MyHTML_STATUS_OK &&
-                  myhtml_tree_init(m_tree, m_parser) == MyHTML_STATUS_OK;
-    }
-    ~ThreadParser()
+    ThreadParser() = default;
+    ~ThreadParser() { release(); }
+    ThreadParser(const ThreadParser&) = delete;
+    ThreadParser& operator=(const ThreadParser&) = delete;
+
+    // Gives back everything the parser holds; the next parse builds it afresh. Its pools keep the size
+    // of the largest page parsed so far, hundreds of megabytes after a page at the size cap.
+    void release()
     {
         if (m_tree)
             myhtml_tree_destroy(m_tree);
         if (m_parser)
             myhtml_destroy(m_parser);
+        m_tree = nullptr;
+        m_parser = nullptr;
+        m_ready = false;
     }
-    ThreadParser(const ThreadParser&) = delete;
-    ThreadParser& operator=(const ThreadParser&) = delete;
 
     // The parsed tree, valid until the next parse on this thread; null when parsing failed.
     myhtml_tree_t* parse(QByteArrayView utf8)
     {
+        if (!m_parser && !m_tree) {
+            m_parser = myhtml_create();
+            m_tree = myhtml_tree_create();
+            m_ready = m_parser && m_tree &&
+                      myhtml_init(m_parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) == MyHTML_STATUS_OK &&
+                      myhtml_tree_init(m_tree, m_parser) == MyHTML_STATUS_OK;
+        }
         if (!m_ready)
             return nullptr;
         myhtml_tree_clean(m_tree);
         myhtml_clean(m_parser);
         m_tree->flags = static_cast<myhtml_tree_flags>(m_tree->flags | MyHTML_TREE_FLAGS_SCRIPT);
-        if (myhtml_parse(m_tree, MyENCODING_UTF_8, utf8.data(), size_t(utf8.size())) != MyHTML_STATUS_OK)
+        // The piecewise parse below needs at least one piece.
+        if (utf8.isEmpty())
+            return myhtml_parse(m_tree, MyENCODING_UTF_8, "", 0) == MyHTML_STATUS_OK ? m_tree : nullptr;
+        myhtml_encoding_set(m_tree, MyENCODING_UTF_8);
+        // Fed in pieces so that a page nesting too deep is cut where it gets there: myhtml scans the
+        // whole stack of open elements for most start tags, which turns 100,000 nested blocks into
+        // minutes of work. Browsers cap the depth of their trees as well; the links before the cut stay.
+        for (qsizetype at = 0, size = 0; at < utf8.size(); at += size) {
+            // Pieces end before a tag, so that a cut leaves no half tag behind.
+            size = std::min(chunkSize, utf8.size() - at);
+            if (at + size < utf8.size()) {
+                const qsizetype tag = utf8.sliced(at + 1, size - 1).lastIndexOf('<');
+                if (tag >= 0)
+                    size = tag + 1;
+            }
+            if (myhtml_parse_chunk(m_tree, utf8.data() + at, size_t(size)) != MyHTML_STATUS_OK)
+                return nullptr;
+            if (m_tree->open_elements->length > maximumOpenElements)
+                break;
+        }
+        if (myhtml_parse_chunk_end(m_tree) != MyHTML_STATUS_OK)
             return nullptr;
         return m_tree;
     }
+
+    // A piece holds a few thousand tags at most, which bounds the work past the cap.
+    static constexpr qsizetype chunkSize = 16 * 1024;
 
 private:
     myhtml_t* m_parser = nullptr;
@@ -863,6 +897,15 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
             return true;
         },
         [](myhtml_tree_node_t*, bool) {});
+    // Reuse pays for pages of a usual size; after an outsized one the pools go back instead of staying
+    // at its size for as long as the thread lives.
+    if (utf8.size() > 2 * 1024 * 1024) {
+        parser.release();
+#ifdef __GLIBC__
+        // glibc keeps what a worker thread freed in that thread's heap; hand it back to the system.
+        malloc_trim(0);
+#endif
+    }
 
     // The first <base href> counts wherever it stands; it resolves against the page's own address, and a
     // base that is no http(s) address is ignored.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstddef>
 #include <memory>
 
 namespace kestrova {
@@ -26,6 +27,10 @@ using LinkDocument = std::shared_ptr<const LinkList>;
 // The encoding label a page declares: the charset of its Content-Type header, else its byte-order
 // mark, else a <meta> in its first 1024 bytes; empty when it declares none.
 QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType = {});
+
+// How deep a page may nest its elements. A page that goes deeper is cut at that point (its links up to
+// there stay); real pages stay within a few hundred.
+inline constexpr std::size_t maximumOpenElements = 2048;
 
 // Parses a page as an HTML5 browser does and returns every A and AREA element with an href, in
 // document order. address is the page's final address (after redirects), against which hrefs and any

@@ -25,6 +25,8 @@ private slots:
     void decodesDeclaredEncoding();
     void invalidUtf8BecomesReplacementCharacters();
     void deepNestingNeedsNoStack();
+    void emptyPages_data();
+    void emptyPages();
     void baseHref_data();
     void baseHref();
 };
@@ -119,16 +121,45 @@ void HtmlLinksTest::invalidUtf8BecomesReplacementCharacters()
 
 void HtmlLinksTest::deepNestingNeedsNoStack()
 {
-    // Deep enough to overflow a recursive walk's stack. (Inline elements: the parser's own scope checks
-    // make deep block nesting slow, not deep.)
+    // Far deeper than the cap on nesting: the page is cut once the parser gets there. Everything up to
+    // the cut stays, the deep link's text included; what comes after it is gone.
     const int depth = 200'000;
-    const QByteArray page = "<a href=\"/deep\">top" + QByteArray("<span>").repeated(depth) + "bottom" +
-                            QByteArray("</span>").repeated(depth) + "</a><a href=\"/after\">after</a>";
+    const QByteArray page = "<a href=\"/before\">before</a><a href=\"/deep\">top" +
+                            QByteArray("<span>").repeated(depth) + "bottom" + QByteArray("</span>").repeated(depth) +
+                            "</a><a href=\"/after\">after</a>";
     const LinkList links = extractLinks(page, pageAddress);
     QCOMPARE(links.size(), 2);
-    QVERIFY(links[0].innerText.startsWith(u"top"_s));
-    QVERIFY(links[0].innerText.endsWith(u"bottom"_s));
-    QCOMPARE(links[1], (Link{u"http://soft.example.cn/after"_s, u"after"_s}));
+    QCOMPARE(links[0], (Link{u"http://soft.example.cn/before"_s, u"before"_s}));
+    QCOMPARE(links[1].href, u"http://soft.example.cn/deep"_s);
+    QCOMPARE(links[1].innerText, u"top"_s);
+
+    // Just under the cap nothing is cut.
+    const int fits = int(kestrova::maximumOpenElements) - 10;
+    const QByteArray fitting = "<a href=\"/deep\">top" + QByteArray("<span>").repeated(fits) + "bottom" +
+                               QByteArray("</span>").repeated(fits) + "</a><a href=\"/after\">after</a>";
+    const LinkList all = extractLinks(fitting, pageAddress);
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[0].innerText, u"topbottom"_s);
+    QCOMPARE(all[1], (Link{u"http://soft.example.cn/after"_s, u"after"_s}));
+}
+
+void HtmlLinksTest::emptyPages_data()
+{
+    QTest::addColumn<QByteArray>("page");
+
+    QTest::newRow("no bytes") << QByteArray();
+    QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF");
+    // Found by the fuzzer: a UTF-16 mark and half a character decode to nothing at all.
+    QTest::newRow("UTF-16 mark and one byte") << QByteArray("\xFE\xFF\xD5");
+}
+
+void HtmlLinksTest::emptyPages()
+{
+    QFETCH(QByteArray, page);
+    QCOMPARE(extractLinks(page, pageAddress).size(), 0);
+    // The parser this thread keeps still works afterwards.
+    QCOMPARE(extractLinks("<a href=\"/x\">x</a>", pageAddress),
+             (LinkList{Link{u"http://soft.example.cn/x"_s, u"x"_s}}));
 }
 
 void HtmlLinksTest::baseHref_data()

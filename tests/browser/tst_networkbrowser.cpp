@@ -379,7 +379,7 @@ void NetworkBrowserTest::timeout_data()
     QTest::newRow("answers late") << QByteArray("/late");
     // Bytes keep coming, but the whole transfer takes longer than allowed.
     QTest::newRow("trickles") << QByteArray("/trickle");
-    // Arrives at once, but takes the parser far longer than allowed (deeply nested blocks).
+    // Arrives at once, but takes the parser far longer than allowed.
     QTest::newRow("parses too long") << QByteArray("/deep");
 }
 
@@ -394,7 +394,9 @@ void NetworkBrowserTest::timeout()
     m_server->route("/stall", HttpResponse::stalled());
     m_server->route("/late", late);
     m_server->route("/trickle", trickle);
-    m_server->route("/deep", HttpResponse::html("<a href=\"/x\">x</a>" + QByteArray("<div>").repeated(25'000)));
+    // Nesting just under the parser's cap, then blocks that each make it scan the whole depth.
+    m_server->route("/deep", HttpResponse::html("<a href=\"/x\">x</a>" + QByteArray("<span>").repeated(2'000) +
+                                                QByteArray("<div></div>").repeated(300'000)));
     m_browser->setTransferTimeout(std::chrono::milliseconds(300));
     EventLog log(*m_browser);
 

@@ -4,6 +4,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
+#include <zlib.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
 namespace kestrova::test {
 
 namespace {
@@ -67,6 +75,104 @@ HttpResponse HttpResponse::stalled()
 {
     HttpResponse response;
     response.stall = true;
+    return response;
+}
+
+namespace {
+
+QByteArray head(int status, const QList<std::pair<QByteArray, QByteArray>>& headers)
+{
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    for (const auto& [name, value] : headers)
+        text += name + ": " + value + "\r\n";
+    return text;
+}
+
+// A gzip stream of `start` followed by spaces, `size` bytes in all, made without holding them.
+QByteArray gzipOf(const QByteArray& start, qint64 size)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        qFatal("deflateInit2 failed");
+    const QByteArray filler(1024 * 1024, ' ');
+    QByteArray out;
+    char buffer[64 * 1024];
+    qint64 fed = 0;
+    bool first = true;
+    int flush = Z_NO_FLUSH;
+    while (flush != Z_FINISH) {
+        QByteArray input = first ? start : filler.left(qsizetype(std::min<qint64>(filler.size(), size - fed)));
+        first = false;
+        fed += input.size();
+        flush = fed >= size ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = reinterpret_cast<Bytef*>(input.data());
+        stream.avail_in = uInt(input.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+HttpResponse HttpResponse::gzipped(QByteArray contentType, const QByteArray& start, qint64 size)
+{
+    HttpResponse response = html(gzipOf(start, size), std::move(contentType));
+    response.addHeader("Content-Encoding", "gzip");
+    return response;
+}
+
+HttpResponse HttpResponse::streamed(QList<std::pair<QByteArray, QByteArray>> headers, qint64 size, QByteArray start,
+                                    QByteArray filler, bool contentLength)
+{
+    HttpResponse response;
+    response.raw = [headers, size, start, filler, contentLength](QTcpSocket& socket) {
+        QByteArray text = head(200, headers);
+        if (contentLength)
+            text += "Content-Length: " + QByteArray::number(size) + "\r\n";
+        socket.write(text + "Connection: close\r\n\r\n");
+        // Keeps a few pieces in flight and makes the next ones as they go out.
+        auto sent = std::make_shared<qint64>(0);
+        auto feed = [&socket, sent, size, start, filler] {
+            constexpr qint64 inFlight = 256 * 1024;
+            while (*sent < size && socket.bytesToWrite() < inFlight) {
+                QByteArray piece;
+                if (*sent < start.size())
+                    piece = start.mid(*sent);
+                else
+                    piece = filler.repeated(std::max<qsizetype>(1, 64 * 1024 / filler.size()));
+                piece.truncate(qsizetype(std::min<qint64>(piece.size(), size - *sent)));
+                *sent += piece.size();
+                socket.write(piece);
+            }
+            if (*sent >= size && socket.bytesToWrite() == 0)
+                socket.disconnectFromHost();
+        };
+        QObject::connect(&socket, &QTcpSocket::bytesWritten, &socket, feed);
+        feed();
+    };
+    return response;
+}
+
+HttpResponse HttpResponse::resetMidBody(QList<std::pair<QByteArray, QByteArray>> headers, qint64 declared,
+                                        QByteArray sent)
+{
+    HttpResponse response;
+    response.raw = [headers, declared, sent](QTcpSocket& socket) {
+        socket.write(head(200, headers) + "Content-Length: " + QByteArray::number(declared) + "\r\n\r\n" + sent);
+        socket.waitForBytesWritten(5'000);
+#ifdef Q_OS_UNIX
+        // Closing with a zero linger time sends a reset instead of an orderly end.
+        const linger reset{1, 0};
+        ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+#endif
+        socket.abort();
+    };
     return response;
 }
 
@@ -165,13 +271,11 @@ void LocalHttpServer::respond(QTcpSocket* socket, const HttpResponse& response)
         QTimer::singleShot(response.delay, socket, [this, socket, now] { respond(socket, now); });
         return;
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-    for (const auto& [name, value] : response.headers)
-        head += name + ": " + value + "\r\n";
+    QByteArray text = head(response.status, response.headers);
     if (response.contentLength)
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    head += "Connection: close\r\n\r\n";
-    socket->write(head);
+        text += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    text += "Connection: close\r\n\r\n";
+    socket->write(text);
     if (response.chunkSize > 0) {
         sendChunks(socket, response.body, response.chunkSize, response.chunkInterval);
         return;

@@ -50,6 +50,16 @@ struct HttpResponse
     static HttpResponse redirect(const QByteArray& location, int status = 302);
     static HttpResponse notFound();
     static HttpResponse stalled();
+    // Sends status and headers and `size` bytes of body: `start`, then `filler` over and over. The body is
+    // made as the connection drains, so the server never holds it whole; with no Content-Length it ends
+    // when the server closes the connection.
+    static HttpResponse streamed(QList<std::pair<QByteArray, QByteArray>> headers, qint64 size, QByteArray start,
+                                 QByteArray filler, bool contentLength = false);
+    // A body of `size` bytes (`start`, then spaces) sent gzip-compressed: a small answer that inflates big.
+    static HttpResponse gzipped(QByteArray contentType, const QByteArray& start, qint64 size);
+    // Declares a body of `declared` bytes, sends `sent` of it, then resets the connection.
+    static HttpResponse resetMidBody(QList<std::pair<QByteArray, QByteArray>> headers, qint64 declared,
+                                     QByteArray sent);
 };
 
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests: each route answers with a fixed response or a
