@@ -61,21 +61,7 @@ SearchRun::SearchRun(WebBrowser& browser, UniqueLineList& results, UniqueLineLis
                      PageTimer& timer, QObject* parent)
     : QObject(parent), m_browser(browser), m_results(results), m_pageQueue(pageQueue), m_status(status), m_timer(timer),
       m_pumpEvents([] { QCoreApplication::processEvents(); })
-{
-    connect(&m_browser, &WebBrowser::DownloadBegin, this, &SearchRun::downloadBegin);
-    connect(&m_browser, &WebBrowser::DownloadComplete, this, [this] { reportErrors([this] { downloadComplete(); }); });
-    connect(&m_timer, &PageTimer::timeout, this, [this] { reportErrors([this] { tick(); }); });
-}
-
-template <typename Handler> void SearchRun::reportErrors(Handler handler)
-{
-    // No exception may cross the event loop.
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        emit errorOccurred(QString::fromUtf8(error.what()));
-    }
-}
+{}
 
 void SearchRun::setSearchEnabled(bool enabled)
 {
@@ -170,14 +156,6 @@ void SearchRun::completionTail()
     }
     m_timer.setEnabled(true);
     m_status.setActivity(doneText());
-}
-
-void SearchRun::tick()
-{
-    if (m_tickAction)
-        m_tickAction();
-    else
-        pageStep();
 }
 
 void SearchRun::pageStep()

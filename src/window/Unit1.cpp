@@ -169,17 +169,11 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser)
     m_run->setSearchHost(build::SearchHost);
     m_run->setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
     m_run->setEventPump([] { QCoreApplication::processEvents(); });
-    m_run->setTickAction([this] { m_ui->Button_Search2->click(); });
 
     m_ui->Button_Search1->setEnabled(m_run->searchEnabled());
     connect(m_run, &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
     connect(m_status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
     connect(m_status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
-    // The run answers the browser's download reports and the timer's ticks itself (the handlers
-    // WebBrowser1DownloadBegin, WebBrowser1DownloadComplete and Timer1Timer live there); what it may not
-    // drop comes here, to the window's one error report.
-    connect(m_run, &SearchRun::errorOccurred, this,
-            [this](const QString& message) { m_desktop->showError(this, message); });
 }
 
 void TForm1::bindEvents()
@@ -190,7 +184,10 @@ void TForm1::bindEvents()
     connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(m_ui->ComboBox_Search, &QComboBox::editTextChanged, this, &TForm1::ComboBox_SearchChange);
+    connect(m_browser, &WebBrowser::DownloadBegin, this, &TForm1::WebBrowser1DownloadBegin);
+    connect(m_browser, &WebBrowser::DownloadComplete, this, &TForm1::WebBrowser1DownloadComplete);
     connect(m_browser, &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2, Qt::DirectConnection);
+    connect(m_timer, &PageTimer::timeout, this, &TForm1::Timer1Timer);
 
     // Clicks on pictures and labels, focus and double clicks have no signal of their own.
     for (QObject* watched : std::initializer_list<QObject*>{
@@ -258,6 +255,12 @@ void TForm1::Button_Search1Click()
     reportErrors([this] { m_run->startSearch(m_ui->ComboBox_Search->currentText()); });
 }
 
+void TForm1::WebBrowser1DownloadComplete()
+{
+    // The walk drops its own failures; what the completion tail raises (a Busy read that fails) is shown.
+    reportErrors([this] { m_run->downloadComplete(); });
+}
+
 void TForm1::Button_Search2Click()
 {
     reportErrors([this] { m_run->pageStep(); });
@@ -291,6 +294,12 @@ void TForm1::ListBox_TitleDblClick()
 void TForm1::WebBrowser1NewWindow2(bool& cancel)
 {
     cancel = true;
+}
+
+void TForm1::Timer1Timer()
+{
+    // The paging step is the hidden second-search button's click.
+    reportErrors([this] { m_ui->Button_Search2->click(); });
 }
 
 void TForm1::Button4Click()
@@ -346,6 +355,11 @@ void TForm1::Label4Click()
 void TForm1::Image1Click()
 {
     reportErrors([this] { linkOut(build::BannerSiteUrl, QStringLiteral("/?qq=tamsolo")); });
+}
+
+void TForm1::WebBrowser1DownloadBegin()
+{
+    reportErrors([this] { m_run->downloadBegin(); });
 }
 
 void TForm1::linkOut(const QString& prefix, const QString& path)

@@ -37,10 +37,12 @@ public:
 
 public slots:
     void Button_Search1Click();
+    void WebBrowser1DownloadComplete();
     void Button_Search2Click();
     void ListBox_LinkDblClick();
     void ListBox_TitleDblClick();
     void WebBrowser1NewWindow2(bool& cancel);
+    void Timer1Timer();
     void Button4Click();
     void ComboBox_SearchEnter();
     void ComboBox_SearchChange();
@@ -50,6 +52,7 @@ public slots:
     void Button1Click();
     void Label4Click();
     void Image1Click();
+    void WebBrowser1DownloadBegin();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

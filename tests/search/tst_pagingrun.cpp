@@ -25,7 +25,7 @@ private slots:
     void newSearchDisarmsTheTimer();
     void endedRunStaysQuiet();
     void failingBusyReadIsReported();
-    void tickGoesThroughTheTickAction();
+    void unboundRunHearsNothing();
 };
 
 void TestPagingRun::searchStartResetsInOrder()
@@ -317,18 +317,24 @@ void TestPagingRun::failingBusyReadIsReported()
     QVERIFY_THROWS_EXCEPTION(BrowserError, h.run.downloadComplete());
 }
 
-void TestPagingRun::tickGoesThroughTheTickAction()
+void TestPagingRun::unboundRunHearsNothing()
 {
-    SearchHarness h;
-    int clicks = 0;
-    h.run.setTickAction([&] {
-        ++clicks;
-        h.run.pageStep();
-    });
-    h.searchAndLoad(u"q"_s, {pagerLink(11)});
-    h.timer.advance(3000);
-    QCOMPARE(clicks, 1);
-    QCOMPARE(h.browser.navigations().last(), pagerLink(11).href);
+    // The run answers only what its binder forwards: left unbound, reports and ticks pass it by.
+    FakeBrowser browser;
+    UniqueLineList results;
+    UniqueLineList pageQueue;
+    StatusLine status;
+    ManualPageTimer timer;
+    SearchRun run(browser, results, pageQueue, status, timer);
+    browser.setPage(searchAddress(u"q"_s), {softLink(1), pagerLink(11)});
+    run.startSearch(u"q"_s);
+    browser.finishNavigation();
+    QVERIFY(results.lines().isEmpty());
+    QVERIFY(!timer.isEnabled());
+    QCOMPARE(status.activity(), searching());
+    timer.setEnabled(true);
+    timer.advance(10000);
+    QCOMPARE(browser.navigations(), QStringList{searchAddress(u"q"_s)});
 }
 
 QTEST_GUILESS_MAIN(TestPagingRun)

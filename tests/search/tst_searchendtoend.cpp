@@ -1,6 +1,7 @@
 #include "LocalHttpServer.h"
 #include "LocalTlsProxy.h"
 #include "ManualPageTimer.h"
+#include "SearchHarness.h"
 #include "browser/NetworkBrowser.h"
 #include "search/SearchRun.h"
 #include "search/StatusLine.h"
@@ -95,7 +96,7 @@ void TestSearchEndToEnd::runHarvestsEveryPageInOrder()
     run.setSearchHost(u"127.0.0.1:%1"_s.arg(proxy.port()));
     run.setSpeedTextSource([] { return u"极快"_s; });
     QStringList errors;
-    connect(&run, &SearchRun::errorOccurred, this, [&](const QString& message) { errors << message; });
+    bindRun(run, browser, timer, [&](const QString& message) { errors << message; });
     QSignalSpy completed(&browser, &WebBrowser::DownloadComplete);
 
     run.startSearch(u"下载"_s);

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -110,6 +111,7 @@ private slots:
     void newWindowIsRefused();
     void themeAndBanner();
     void errorsEndInTheErrorReport();
+    void browserAndTimerReachTheirHandlers();
     void searchThroughTheWindow();
 };
 
@@ -374,6 +376,39 @@ void TestMainWindow::errorsEndInTheErrorReport()
     window.browser->complete();
     QCOMPARE(window.desktop->errors.size(), 1);
     QCOMPARE(control<QLabel>(window.form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
+}
+
+void TestMainWindow::browserAndTimerReachTheirHandlers()
+{
+    Window window;
+    auto* timer = window.form.findChild<PageTimer*>(u"Timer1"_s);
+    auto& queue = *window.form.findChild<UniqueLineList*>(u"ListBox_LinkLines"_s);
+    auto& results = *window.form.findChild<UniqueLineList*>(u"ListBox_TitleLines"_s);
+    auto* panel0 = control<QLabel>(window.form, "StatusBar1Panel0");
+    QSignalSpy clicks(control<QPushButton>(window.form, "Button_Search2"), &QAbstractButton::clicked);
+    const QString next = u"https://search.test/search?q=%61&first=11"_s;
+    queue.append(next);
+
+    // A tick clicks the hidden second-search button, whose click is the paging step.
+    emit timer->timeout();
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(window.browser->navigations, QStringList{next});
+    QCOMPARE(queue.count(), 0);
+
+    emit window.browser->DownloadBegin();
+    QCOMPARE(panel0->text(), u"正在查询..."_s);
+    window.browser->links = {{u"https://soft.example/soft/1.htm"_s, u"one"_s}};
+    window.browser->complete();
+    QCOMPARE(results.lines(), QStringList{u"one<|>https://soft.example/soft/1.htm"_s});
+    QCOMPARE(panel0->text(), u"查询完毕..."_s);
+    QVERIFY(timer->isEnabled());
+
+    // The next tick finds the queue empty and ends the run.
+    emit timer->timeout();
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(window.browser->navigations.last(), u"about:blank"_s);
+    QVERIFY(!timer->isEnabled());
+    QVERIFY(window.desktop->errors.isEmpty());
 }
 
 void TestMainWindow::searchThroughTheWindow()
