@@ -32,7 +32,7 @@ void FakeBrowser::reportComplete()
 void FakeBrowser::Navigate(const QString& address)
 {
     if (m_navigateFails)
-        throw BrowserError("navigation refused by the test");
+        throw BrowserError("navigation refused: " + address.toStdString());
     m_navigations.append(address);
     m_pending = address;
     m_busy = true;

@@ -33,7 +33,7 @@ namespace {
 struct Window
 {
     test::RecordingDesktop* desktop = new test::RecordingDesktop;
-    test::PageFakeBrowser* browser = new test::PageFakeBrowser;
+    test::FakeBrowser* browser = new test::FakeBrowser;
     TForm1 form{std::unique_ptr<WebBrowser>(browser), std::unique_ptr<Desktop>(desktop)};
     Window() { form.setSearchHost(u"search.test"_s); }
 };
@@ -369,11 +369,11 @@ void TestMainWindow::errorsEndInTheErrorReport()
     // A completion that cannot read the browser's busy state is no dropped step: the one error report
     // shows it, and the program goes on.
     Window window;
-    window.browser->failBusy = true;
-    window.browser->complete();
-    QCOMPARE(window.desktop->errors, QStringList{u"the browser's busy state cannot be read"_s});
-    window.browser->failBusy = false;
-    window.browser->complete();
+    window.browser->setBusyFails(true);
+    window.browser->reportComplete();
+    QCOMPARE(window.desktop->errors, QStringList{u"busy state unavailable"_s});
+    window.browser->setBusyFails(false);
+    window.browser->reportComplete();
     QCOMPARE(window.desktop->errors.size(), 1);
     QCOMPARE(control<QLabel>(window.form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
 }
@@ -389,24 +389,27 @@ void TestMainWindow::browserAndTimerReachTheirHandlers()
     const QString next = u"https://search.test/search?q=%61&first=11"_s;
     queue.append(next);
 
+    window.browser->setPage(next, {{u"https://soft.example/soft/1.htm"_s, u"one"_s}});
+    window.browser->setRecordReads(true);
+
     // A tick clicks the hidden second-search button, whose click is the paging step.
     emit timer->timeout();
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(window.browser->navigations, QStringList{next});
+    QCOMPARE(window.browser->navigations(), QStringList{next});
     QCOMPARE(queue.count(), 0);
+    QCOMPARE(panel0->text(), u"正在查询..."_s); // the download began
 
-    emit window.browser->DownloadBegin();
-    QCOMPARE(panel0->text(), u"正在查询..."_s);
-    window.browser->links = {{u"https://soft.example/soft/1.htm"_s, u"one"_s}};
-    window.browser->complete();
+    window.browser->finishNavigation();
     QCOMPARE(results.lines(), QStringList{u"one<|>https://soft.example/soft/1.htm"_s});
+    // One report, one walk: nothing else listens to the browser.
+    QCOMPARE(window.browser->reads().count(test::FakeBrowser::ReadRecord{test::FakeBrowser::Read::LinkCount, -1}), 1);
     QCOMPARE(panel0->text(), u"查询完毕..."_s);
     QVERIFY(timer->isEnabled());
 
     // The next tick finds the queue empty and ends the run.
     emit timer->timeout();
     QCOMPARE(clicks.count(), 2);
-    QCOMPARE(window.browser->navigations.last(), u"about:blank"_s);
+    QCOMPARE(window.browser->navigations().last(), u"about:blank"_s);
     QVERIFY(!timer->isEnabled());
     QVERIFY(window.desktop->errors.isEmpty());
 }

@@ -30,7 +30,7 @@ const QString Version = u"1.0.20130324"_s;
 struct Window
 {
     test::RecordingDesktop* desktop = new test::RecordingDesktop;
-    test::PageFakeBrowser* browser = new test::PageFakeBrowser;
+    test::FakeBrowser* browser = new test::FakeBrowser;
     TForm1 form{std::unique_ptr<WebBrowser>(browser), std::unique_ptr<Desktop>(desktop)};
 
     Window() { form.setSearchHost(u"search.test"_s); }
@@ -145,7 +145,7 @@ void TestWindowActions::doubleClickWithNothingSelected()
 
     QVERIFY(window.desktop->opened.isEmpty());
     QVERIFY(window.desktop->errors.isEmpty());
-    QVERIFY(window.browser->navigations.isEmpty());
+    QVERIFY(window.browser->navigations().isEmpty());
     QCOMPARE(window.results().lines(), lines);
     QCOMPARE(window.queue().lines(), lines);
 }
@@ -160,7 +160,7 @@ void TestWindowActions::queueDoubleClickLoadsPage()
     selectRow(window.list("ListBox_Link"), 1);
     doubleClickRow(window.list("ListBox_Link"), 1);
 
-    QCOMPARE(window.browser->navigations, QStringList{pages.at(1)});
+    QCOMPARE(window.browser->navigations(), QStringList{pages.at(1)});
     QCOMPARE(window.queue().lines(), pages);
 }
 
@@ -168,7 +168,7 @@ void TestWindowActions::queueNavigationErrorIsReported()
 {
     Window window;
     window.queue().append(u"https://search.test/search?q=%61&first=11"_s);
-    window.browser->failNavigate = true;
+    window.browser->setNavigateFails(true);
     selectRow(window.list("ListBox_Link"), 0);
     doubleClickRow(window.list("ListBox_Link"), 0);
 
@@ -269,7 +269,7 @@ void TestWindowActions::enterInQueryBoxStartsSearch()
     window.queryBox()->lineEdit()->insert(u"中"_s);
     QTest::keyClick(window.queryBox()->lineEdit(), Qt::Key_Return);
 
-    QCOMPARE(window.browser->navigations, QStringList{SearchAddress(u"search.test"_s, u"a中"_s)});
+    QCOMPARE(window.browser->navigations(), QStringList{SearchAddress(u"search.test"_s, u"a中"_s)});
     QVERIFY(!window.searchButton()->isEnabled());
     // The query is never added to the box's own list.
     QCOMPARE(window.queryBox()->count(), 0);
@@ -285,7 +285,7 @@ void TestWindowActions::enterBeforeQueryBoxHadFocusDoesNothing()
     window.showActive();
     window.list("ListBox_Title")->setFocus();
     QTest::keyClick(window.list("ListBox_Title"), Qt::Key_Return);
-    QVERIFY(window.browser->navigations.isEmpty());
+    QVERIFY(window.browser->navigations().isEmpty());
     QVERIFY(window.searchButton()->isEnabled());
 }
 
@@ -293,10 +293,11 @@ void TestWindowActions::typingReenablesSearchDuringRun()
 {
     Window window;
     window.showActive();
-    window.browser->links = {{u"https://search.test/search?q=%61&first=11"_s, u"2"_s}};
+    window.browser->setPage(SearchAddress(u"search.test"_s, u"a"_s),
+                            {{u"https://search.test/search?q=%61&first=11"_s, u"2"_s}});
     QTest::keyClicks(window.queryBox()->lineEdit(), u"a"_s);
     window.searchButton()->click();
-    window.browser->complete();
+    window.browser->finishNavigation();
     auto* timer = window.form.findChild<PageTimer*>(u"Timer1"_s);
     QVERIFY(timer && timer->isEnabled()); // the run is paging
     QVERIFY(!window.searchButton()->isEnabled());
