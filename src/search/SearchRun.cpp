@@ -2,6 +2,7 @@
 
 #include "browser/WebBrowser.h"
 #include "search/EncodeQuery.h"
+#include "search/EngineRedirect.h"
 #include "search/PageTimer.h"
 #include "search/StatusLine.h"
 #include "search/UniqueLineList.h"
@@ -120,22 +121,35 @@ void SearchRun::downloadComplete()
 void SearchRun::visitLink(int index)
 {
     // Each value is read afresh where it is used.
-    if (m_browser.href(index).contains(u"&first=") && !m_secondSearch) {
-        if (!m_pageQueue.contains(m_browser.href(index)))
-            m_pageQueue.append(m_browser.href(index));
+    if (linkAddress(index).contains(u"&first=") && !m_secondSearch) {
+        if (!m_pageQueue.contains(linkAddress(index)))
+            m_pageQueue.append(linkAddress(index));
     }
-    if (containsIgnoringAsciiCase(m_browser.href(index), "/SOFT/"_L1)) {
-        if (containsIgnoringAsciiCase(m_browser.href(index), ".HTM"_L1)) {
+    if (containsIgnoringAsciiCase(linkAddress(index), "/SOFT/"_L1)) {
+        if (containsIgnoringAsciiCase(linkAddress(index), ".HTM"_L1)) {
             if (!m_results.contains(resultEntry(index)))
                 m_results.append(resultEntry(index));
         }
     }
 }
 
+QString SearchRun::linkAddress(int index) const
+{
+    // The engine wraps its result links in click-tracking addresses that hide the target from both checks
+    // (and would send a double click through the tracker): the walk sees the target instead.
+    const QString address = m_browser.href(index);
+    const QString location = m_browser.LocationURL();
+    if (location != m_pageLocation) {
+        m_pageLocation = location;
+        m_pageAddress = QUrl(location);
+    }
+    return UnwrapEngineRedirect(address, m_pageAddress);
+}
+
 QString SearchRun::resultEntry(int index) const
 {
     const QString text = m_browser.innerText(index);
-    const QString address = m_browser.href(index);
+    const QString address = linkAddress(index);
     return text + u"<|>"_s + address;
 }
 

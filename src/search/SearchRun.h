@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -42,8 +43,8 @@ public:
     // Download complete: walk the document's links, then the completion tail. Throws what a failing Busy
     // read throws; the walk's own failures are dropped.
     void downloadComplete();
-    // The paging step, which each tick of the page timer runs: load the next queued page, or end the run when the queue
-    // is empty.
+    // The paging step, run by each tick of the page timer: load the next queued page, or end the run
+    // when the queue is empty.
     void pageStep();
 
 signals:
@@ -51,6 +52,7 @@ signals:
 
 private:
     void visitLink(int index);
+    QString linkAddress(int index) const;
     QString resultEntry(int index) const;
     void completionTail();
 
@@ -62,6 +64,9 @@ private:
     QString m_searchHost = QStringLiteral("cn.bing.com");
     std::function<QString()> m_speedText;
     std::function<void()> m_pumpEvents;
+    // The current page's address as last parsed, kept while the browser reports the same text.
+    mutable QString m_pageLocation;
+    mutable QUrl m_pageAddress;
     bool m_secondSearch = false;
     bool m_searchEnabled = true;
     // Set when a tick ended the run; the completions that follow (the blank page) must not re-arm the timer.

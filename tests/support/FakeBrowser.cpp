@@ -12,14 +12,22 @@ void FakeBrowser::setDocument(const QList<FakeLink>& links)
     m_document = links;
 }
 
+void FakeBrowser::setDocument(const QString& address, const QList<FakeLink>& links)
+{
+    m_location = address;
+    m_document = links;
+}
+
 void FakeBrowser::clearDocument()
 {
     m_document.reset();
+    m_location.clear();
 }
 
 void FakeBrowser::finishNavigation()
 {
     m_document = m_pages.value(m_pending);
+    m_location = m_pending;
     m_busy = false;
     emit DownloadComplete();
 }

@@ -84,6 +84,7 @@ public:
         m_inner.Navigate(plain);
     }
     bool Busy() const override { return m_inner.Busy(); }
+    QString LocationURL() const override { return m_inner.LocationURL(); }
     int linkCount() const override { return m_inner.linkCount(); }
     QString href(int index) const override { return m_inner.href(index); }
     QString innerText(int index) const override { return m_inner.innerText(index); }
