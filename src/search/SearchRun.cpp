@@ -83,12 +83,25 @@ void SearchRun::startSearch(const QString& query)
     m_runEnded = false;
     m_pageQueue.clear();
     m_results.clear();
+    m_pageUnderWay = false;
+    setProgress(0, 0);
     const QString address = SearchAddress(m_searchHost, query);
     try {
         m_browser.Navigate(address);
+        m_pageUnderWay = true;
+        setProgress(0, 1);
     } catch (const std::exception&) {
         // A search that cannot start stays silent; editing the query enables the button again.
     }
+}
+
+void SearchRun::setProgress(int done, int total)
+{
+    if (done == m_pagesDone && total == m_pagesTotal)
+        return;
+    m_pagesDone = done;
+    m_pagesTotal = total;
+    emit progressChanged(done, total);
 }
 
 void SearchRun::downloadBegin()
@@ -122,8 +135,11 @@ void SearchRun::visitLink(int index)
 {
     // Each value is read afresh where it is used.
     if (linkAddress(index).contains(u"&first=") && !m_secondSearch) {
-        if (!m_pageQueue.contains(linkAddress(index)))
+        if (!m_pageQueue.contains(linkAddress(index))) {
             m_pageQueue.append(linkAddress(index));
+            if (m_pagesTotal > 0)
+                setProgress(m_pagesDone, m_pagesTotal + 1);
+        }
     }
     if (containsIgnoringAsciiCase(linkAddress(index), "/SOFT/"_L1)) {
         if (containsIgnoringAsciiCase(linkAddress(index), ".HTM"_L1)) {
@@ -157,6 +173,11 @@ void SearchRun::completionTail()
 {
     if (m_browser.Busy())
         return;
+    if (m_pageUnderWay) {
+        // Counted once, however many times the page reports completion.
+        m_pageUnderWay = false;
+        setProgress(m_pagesDone + 1, m_pagesTotal);
+    }
     if (m_runEnded) {
         // The blank page that closed the run: keep the timer disarmed, only settle the status.
         m_status.setActivity(doneText());
@@ -181,11 +202,17 @@ void SearchRun::pageStep()
             m_browser.Navigate(address);
             // Only a navigation that started gives up its line; a failed one is tried again next tick.
             m_pageQueue.removeFirst();
+            // A page still loading when the next tick comes is left behind: it is done all the same.
+            if (m_pageUnderWay && m_pagesTotal > 0)
+                setProgress(m_pagesDone + 1, m_pagesTotal);
+            m_pageUnderWay = m_pagesTotal > 0;
         } else {
             m_status.setActivity(doneText());
             m_timer.setEnabled(false);
             setSearchEnabled(true);
             m_runEnded = true;
+            m_pageUnderWay = false;
+            setProgress(0, 0);
             m_browser.Navigate(u"about:blank"_s);
         }
     } catch (const std::exception&) {

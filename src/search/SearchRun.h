@@ -33,6 +33,10 @@ public:
     // Runs between two links of a walk; by default it lets the event loop run so the window stays live.
     void setEventPump(std::function<void()> pump) { m_pumpEvents = std::move(pump); }
     bool secondSearch() const { return m_secondSearch; }
+    // How far the run is: result pages done (loaded, failed or left for the next one) of the pages it will
+    // load (the first page and every page queued from it). Both are 0 while no run is under way.
+    int pagesDone() const { return m_pagesDone; }
+    int pagesTotal() const { return m_pagesTotal; }
     bool searchEnabled() const { return m_searchEnabled; }
     void setSearchEnabled(bool enabled);
 
@@ -49,12 +53,15 @@ public:
 
 signals:
     void searchEnabledChanged(bool enabled);
+    // Either figure changed; a total of 0 means the run has ended (or never began).
+    void progressChanged(int done, int total);
 
 private:
     void visitLink(int index);
     QString linkAddress(int index) const;
     QString resultEntry(int index) const;
     void completionTail();
+    void setProgress(int done, int total);
 
     WebBrowser& m_browser;
     UniqueLineList& m_results;
@@ -71,6 +78,10 @@ private:
     bool m_searchEnabled = true;
     // Set when a tick ended the run; the completions that follow (the blank page) must not re-arm the timer.
     bool m_runEnded = false;
+    int m_pagesDone = 0;
+    int m_pagesTotal = 0;
+    // A page the run sent the browser to has not yet completed with the browser idle.
+    bool m_pageUnderWay = false;
 };
 
 } // namespace kestrova

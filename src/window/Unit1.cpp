@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QUrl>
@@ -71,7 +72,8 @@ bool isLeftClickInside(const QWidget* widget, const QEvent* event)
 
 } // namespace
 
-TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> desktop, QWidget* parent)
+TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> desktop, std::unique_ptr<PageTimer> timer,
+               QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(std::move(desktop))
 {
     substituteStoredFamilies();
@@ -99,7 +101,7 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     m_ui->StatusBar1Panel1->setText(QStringLiteral("Pellinor QQ群:") + build::ChatGroupNumber);
 
-    bindSearch(std::move(browser));
+    bindSearch(std::move(browser), std::move(timer));
     bindEvents();
 }
 
@@ -149,7 +151,7 @@ void TForm1::applyStoredFonts()
     }
 }
 
-void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser)
+void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer)
 {
     // The control WebBrowser1 marks the browser's place beyond the right edge and owns it.
     m_browser = browser.release();
@@ -160,7 +162,8 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser)
     m_pageQueue = new UniqueLineList(this);
     m_pageQueue->setObjectName(QStringLiteral("ListBox_LinkLines"));
     m_status = new StatusLine(this);
-    m_timer = new PageTimer(this);
+    m_timer = timer.release();
+    m_timer->setParent(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_ui->ListBox_Title->setModel(m_results);
     m_ui->ListBox_Link->setModel(m_pageQueue);
@@ -174,6 +177,33 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser)
     connect(m_run, &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
     connect(m_status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
     connect(m_status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
+
+    // How far the paging run is, at the right end of the status bar over the tally's empty end, so both
+    // panels keep their places and texts. Hidden while no run is under way.
+    m_progress = new QProgressBar(m_ui->StatusBar1);
+    m_progress->setObjectName(QStringLiteral("StatusBar1Progress"));
+    m_progress->setGeometry(m_ui->StatusBar1->width() - 150, 3, 144, m_ui->StatusBar1->height() - 6);
+    m_progress->setTextVisible(true);
+    m_progress->setAlignment(Qt::AlignCenter);
+    QFont small = m_ui->StatusBar1Panel1->font();
+    small.setPixelSize(11);
+    m_progress->setFont(small);
+    m_progress->hide();
+    connect(m_run, &SearchRun::progressChanged, this, &TForm1::showProgress);
+}
+
+void TForm1::showProgress(int done, int total)
+{
+    if (total <= 0) {
+        m_progress->hide();
+        return;
+    }
+    m_progress->setRange(0, total);
+    m_progress->setValue(done);
+    m_progress->setFormat(QStringLiteral("%1 / %2").arg(done).arg(total));
+    m_progress->setAccessibleDescription(QStringLiteral("已载入 %1 页，共 %2 页").arg(done).arg(total));
+    m_progress->raise();
+    m_progress->show();
 }
 
 void TForm1::bindEvents()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/PageTimer.h"
 #include "window/Desktop.h"
 
 #include <QAbstractButton>
@@ -7,6 +8,8 @@
 #include <QWidget>
 
 #include <memory>
+
+class QProgressBar;
 
 namespace Ui {
 class TForm1;
@@ -26,10 +29,11 @@ class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    // The browser loads the engine's pages out of sight; the desktop opens addresses and shows the boxes.
-    // main passes the network browser and the real desktop; tests pass their own.
+    // The browser loads the engine's pages out of sight; the desktop opens addresses and shows the boxes;
+    // the timer paces the run. main passes the network browser, the real desktop and a real timer; tests
+    // pass their own.
     explicit TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> desktop = std::make_unique<Desktop>(),
-                    QWidget* parent = nullptr);
+                    std::unique_ptr<PageTimer> timer = std::make_unique<PageTimer>(), QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Where searches go; a fixed value of the build, changed only by tests that serve their own engine.
@@ -61,7 +65,8 @@ protected:
 
 private:
     void applyStoredFonts();
-    void bindSearch(std::unique_ptr<WebBrowser> browser);
+    void bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer);
+    void showProgress(int done, int total);
     void bindEvents();
     // Runs a handler that guards nothing itself: any error it raises ends up in the error report
     // instead of crossing the event loop.
@@ -76,6 +81,7 @@ private:
     StatusLine* m_status = nullptr;
     PageTimer* m_timer = nullptr;
     SearchRun* m_run = nullptr;
+    QProgressBar* m_progress = nullptr;
     QPointer<QAbstractButton> m_defaultButton;
 };
 

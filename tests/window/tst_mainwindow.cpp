@@ -3,7 +3,9 @@
 #include "WindowTestKit.h"
 
 #include "LocalHttpServer.h"
+#include "ManualPageTimer.h"
 #include "browser/NetworkBrowser.h"
+#include "search/EncodeQuery.h"
 #include "search/PageTimer.h"
 #include "search/UniqueLineList.h"
 #include "window/BuildValues.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -34,7 +37,9 @@ struct Window
 {
     test::RecordingDesktop* desktop = new test::RecordingDesktop;
     test::FakeBrowser* browser = new test::FakeBrowser;
-    TForm1 form{std::unique_ptr<WebBrowser>(browser), std::unique_ptr<Desktop>(desktop)};
+    test::ManualPageTimer* timer = new test::ManualPageTimer;
+    TForm1 form{std::unique_ptr<WebBrowser>(browser), std::unique_ptr<Desktop>(desktop),
+                std::unique_ptr<PageTimer>(timer)};
     Window() { form.setSearchHost(u"search.test"_s); }
 };
 
@@ -113,6 +118,7 @@ private slots:
     void themeAndBanner();
     void errorsEndInTheErrorReport();
     void browserAndTimerReachTheirHandlers();
+    void progressThroughAWholeRun();
     void searchThroughTheWindow();
 };
 
@@ -412,6 +418,69 @@ void TestMainWindow::browserAndTimerReachTheirHandlers()
     QCOMPARE(clicks.count(), 2);
     QCOMPARE(window.browser->navigations().last(), u"about:blank"_s);
     QVERIFY(!timer->isEnabled());
+    QVERIFY(window.desktop->errors.isEmpty());
+}
+
+void TestMainWindow::progressThroughAWholeRun()
+{
+    Window window;
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    auto* bar = control<QProgressBar>(window.form, "StatusBar1Progress");
+    auto* panel0 = control<QLabel>(window.form, "StatusBar1Panel0");
+    auto* panel1 = control<QLabel>(window.form, "StatusBar1Panel1");
+    const QRect panel0Place = panel0->geometry();
+    const QRect panel1Place = panel1->geometry();
+    QVERIFY(!bar->isVisible()); // before the first search
+
+    const auto soft = [](int n) { return test::FakeLink{u"https://soft.example/soft/%1.htm"_s.arg(n), u"软件"_s}; };
+    const auto pager = [](int first) {
+        return test::FakeLink{u"https://search.test/search?q=qt&first=%1"_s.arg(first), QString::number(first)};
+    };
+    window.browser->setPage(SearchAddress(u"search.test"_s, u"qt"_s), {soft(1), pager(11), pager(21)});
+    window.browser->setPage(pager(11).href, {soft(2)});
+    window.browser->setPage(pager(21).href, {soft(3), soft(4)});
+    auto* query = control<QComboBox>(window.form, "ComboBox_Search");
+    QTest::keyClicks(query->lineEdit(), u"qt"_s);
+    QTest::mouseClick(control<QPushButton>(window.form, "Button_Search1"), Qt::LeftButton);
+
+    const auto shows = [bar](int done, int total) {
+        return bar->isVisible() && bar->value() == done && bar->maximum() == total &&
+               bar->text() == u"%1 / %2"_s.arg(done).arg(total);
+    };
+    QVERIFY(shows(0, 1));
+    window.browser->finishNavigation();
+    QVERIFY(shows(1, 3));
+    QCOMPARE(panel0->text(), u"查询完毕..."_s);
+    QCOMPARE(panel1->text(), u"共[1个资源]"_s);
+
+    window.timer->advance(3000);
+    QVERIFY(shows(1, 3));
+    QCOMPARE(panel0->text(), u"正在查询..."_s);
+    window.browser->finishNavigation();
+    QVERIFY(shows(2, 3));
+    window.timer->advance(3000);
+    window.browser->finishNavigation();
+    QVERIFY(shows(3, 3));
+    QCOMPARE(panel1->text(), u"共[4个资源]"_s);
+
+    // The tick that finds the queue empty ends the run, and the bar goes.
+    window.timer->advance(3000);
+    QVERIFY(!bar->isVisible());
+    window.browser->finishNavigation(); // the blank page
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(panel0->text(), u"查询完毕..."_s);
+    QCOMPARE(panel1->text(), u"共[4个资源]"_s);
+    QVERIFY(control<QPushButton>(window.form, "Button_Search1")->isEnabled());
+
+    // The panels kept their places, and the bar sits in the status bar clear of both texts.
+    QCOMPARE(panel0->geometry(), panel0Place);
+    QCOMPARE(panel1->geometry(), panel1Place);
+    QCOMPARE(bar->parentWidget()->objectName(), u"StatusBar1"_s);
+    QVERIFY(bar->parentWidget()->rect().contains(bar->geometry()));
+    for (const QString& text : {u"共[99999个资源]"_s, u"Pellinor QQ群:"_s + build::ChatGroupNumber})
+        QVERIFY(panel1->x() + panel1->fontMetrics().horizontalAdvance(text) + 12 < bar->x());
     QVERIFY(window.desktop->errors.isEmpty());
 }
 
