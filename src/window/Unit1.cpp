@@ -10,8 +10,11 @@
 #include "window/BuildValues.h"
 #include "window/GetLinks.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
 namespace kestrova {
@@ -55,11 +59,18 @@ private:
     int m_height;
 };
 
-// The row a list box has selected, or -1 when none is.
+// The row a list box has selected, or -1 when none is. With several selected, the current one counts if it
+// is among them, else the first.
 int selectedRow(const QAbstractItemView* view)
 {
-    const QModelIndexList rows = view->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    const QItemSelectionModel* selection = view->selectionModel();
+    const QModelIndex current = view->currentIndex();
+    if (current.isValid() && selection->isSelected(current))
+        return current.row();
+    QList<int> rows;
+    for (const QModelIndex& index : selection->selectedIndexes())
+        rows.append(index.row());
+    return rows.isEmpty() ? -1 : *std::min_element(rows.cbegin(), rows.cend());
 }
 
 bool isLeftClickInside(const QWidget* widget, const QEvent* event)
@@ -103,6 +114,7 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
 
     bindSearch(std::move(browser), std::move(timer));
     bindEvents();
+    addResultMenu();
 }
 
 TForm1::~TForm1()
@@ -224,6 +236,30 @@ void TForm1::bindEvents()
              m_ui->Image1, m_ui->Label2, m_ui->Label4, m_ui->ComboBox_Search, m_ui->ComboBox_Search->lineEdit(),
              m_ui->ListBox_Title->viewport(), m_ui->ListBox_Link->viewport()})
         watched->installEventFilter(this);
+}
+
+void TForm1::addResultMenu()
+{
+    // The list shows its actions as its context menu; Ctrl+C copies while the list has the focus.
+    m_copyAddress = new QAction(QStringLiteral("复制地址"), m_ui->ListBox_Title);
+    m_copyAddress->setObjectName(QStringLiteral("MenuItem_CopyAddress"));
+    m_copyAddress->setShortcut(QKeySequence::Copy);
+    m_copyAddress->setShortcutContext(Qt::WidgetShortcut);
+    m_open = new QAction(QStringLiteral("打开"), m_ui->ListBox_Title);
+    m_open->setObjectName(QStringLiteral("MenuItem_Open"));
+    m_ui->ListBox_Title->addActions({m_copyAddress, m_open});
+    connect(m_copyAddress, &QAction::triggered, this, &TForm1::MenuItem_CopyAddressClick);
+    connect(m_open, &QAction::triggered, this, &TForm1::MenuItem_OpenClick);
+
+    const auto followSelection = [this] {
+        const bool any = m_ui->ListBox_Title->selectionModel()->hasSelection();
+        m_copyAddress->setEnabled(any);
+        m_open->setEnabled(any);
+    };
+    connect(m_ui->ListBox_Title->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
+    // Clearing the list (a new search) resets the selection without a selectionChanged.
+    connect(m_results, &QAbstractItemModel::modelReset, this, followSelection);
+    followSelection();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -390,6 +426,30 @@ void TForm1::Image1Click()
 void TForm1::WebBrowser1DownloadBegin()
 {
     reportErrors([this] { m_run->downloadBegin(); });
+}
+
+void TForm1::MenuItem_CopyAddressClick()
+{
+    reportErrors([this] {
+        QList<int> rows;
+        for (const QModelIndex& index : m_ui->ListBox_Title->selectionModel()->selectedIndexes())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        // Each address is read as a double click reads it, in the list's order, one a line.
+        QStringList addresses;
+        for (int row : std::as_const(rows)) {
+            const QString address = ResultEntryAddress(m_results->line(row));
+            if (!address.isEmpty())
+                addresses.append(address);
+        }
+        if (!addresses.isEmpty())
+            QGuiApplication::clipboard()->setText(addresses.join(u'\n'));
+    });
+}
+
+void TForm1::MenuItem_OpenClick()
+{
+    ListBox_TitleDblClick();
 }
 
 void TForm1::linkOut(const QString& prefix, const QString& path)

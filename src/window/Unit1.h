@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAction;
 class QProgressBar;
 
 namespace Ui {
@@ -57,6 +58,9 @@ public slots:
     void Label4Click();
     void Image1Click();
     void WebBrowser1DownloadBegin();
+    // The result list's context menu ("复制地址" also on Ctrl+C).
+    void MenuItem_CopyAddressClick();
+    void MenuItem_OpenClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +72,7 @@ private:
     void bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer);
     void showProgress(int done, int total);
     void bindEvents();
+    void addResultMenu();
     // Runs a handler that guards nothing itself: any error it raises ends up in the error report
     // instead of crossing the event loop.
     template <typename Step> void reportErrors(Step&& step);
@@ -82,6 +87,8 @@ private:
     PageTimer* m_timer = nullptr;
     SearchRun* m_run = nullptr;
     QProgressBar* m_progress = nullptr;
+    QAction* m_copyAddress = nullptr;
+    QAction* m_open = nullptr;
     QPointer<QAbstractButton> m_defaultButton;
 };
 
