@@ -14,14 +14,17 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -73,6 +76,15 @@ int selectedRow(const QAbstractItemView* view)
     return rows.isEmpty() ? -1 : *std::min_element(rows.cbegin(), rows.cend());
 }
 
+// Enter and Space activate a link label or the banner once the keyboard has put the focus there.
+bool isActivationKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
 bool isLeftClickInside(const QWidget* widget, const QEvent* event)
 {
     if (event->type() != QEvent::MouseButtonRelease)
@@ -113,8 +125,10 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
     m_ui->StatusBar1Panel1->setText(QStringLiteral("Pellinor QQ群:") + build::ChatGroupNumber);
 
     bindSearch(std::move(browser), std::move(timer));
+    showBanner();
     bindEvents();
     addResultMenu();
+    addKeyboardPaths();
 }
 
 TForm1::~TForm1()
@@ -194,6 +208,7 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     // panels keep their places and texts. Hidden while no run is under way.
     m_progress = new QProgressBar(m_ui->StatusBar1);
     m_progress->setObjectName(QStringLiteral("StatusBar1Progress"));
+    m_progress->setAccessibleName(QStringLiteral("翻页进度"));
     m_progress->setGeometry(m_ui->StatusBar1->width() - 150, 3, 144, m_ui->StatusBar1->height() - 6);
     m_progress->setTextVisible(true);
     m_progress->setAlignment(Qt::AlignCenter);
@@ -262,8 +277,66 @@ void TForm1::addResultMenu()
     followSelection();
 }
 
+void TForm1::addKeyboardPaths()
+{
+    // The two link labels and the banner take the focus from the keyboard only, after the stored order:
+    // the labels already stand at its end, the banner (the first control of the layout) is moved there.
+    for (QWidget* link : {m_ui->Label2, m_ui->Label4, m_ui->Image1})
+        link->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(m_ui->Label4, m_ui->Image1);
+
+    // The banner has no room for a frame of its own: a ring drawn over it shows where the focus is.
+    m_bannerFocus = new QFrame(m_ui->Image1);
+    m_bannerFocus->setObjectName(QStringLiteral("Image1FocusRing"));
+    m_bannerFocus->setGeometry(m_ui->Image1->rect());
+    m_bannerFocus->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_bannerFocus->setFocusPolicy(Qt::NoFocus);
+    m_bannerFocus->hide();
+}
+
+void TForm1::showBanner()
+{
+    // The 200% picture for screens with more than one pixel per unit, scaled to ratios in between.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == m_bannerRatio)
+        return;
+    m_bannerRatio = ratio;
+    QPixmap banner(ratio > 1 ? QStringLiteral(":/banner@2x.png") : QStringLiteral(":/banner.png"));
+    const QSize units = m_ui->Image1->size();
+    const QSize pixels(qRound(units.width() * ratio), qRound(units.height() * ratio));
+    if (!banner.isNull() && banner.size() != pixels && ratio > 1)
+        banner = banner.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    banner.setDevicePixelRatio(ratio > 1 ? ratio : 1);
+    m_ui->Image1->setPixmap(banner);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window moved to a screen of another pixel ratio gets the banner drawn for it.
+    if (QWindow* window = windowHandle(); window && !m_screenWatched) {
+        m_screenWatched = true;
+        connect(window, &QWindow::screenChanged, this, &TForm1::showBanner);
+    }
+    showBanner();
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui->Image1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_bannerFocus->setVisible(event->type() == QEvent::FocusIn);
+    if (watched == m_ui->Image1 && isActivationKey(event)) {
+        Image1Click();
+        return true;
+    }
+    if (watched == m_ui->Label2 && isActivationKey(event)) {
+        Label2Click();
+        return true;
+    }
+    if (watched == m_ui->Label4 && isActivationKey(event)) {
+        Label4Click();
+        return true;
+    }
     if (watched == m_ui->Image1 && isLeftClickInside(m_ui->Image1, event))
         Image1Click();
     else if (watched == m_ui->Label2 && isLeftClickInside(m_ui->Label2, event))

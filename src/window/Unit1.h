@@ -66,6 +66,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyStoredFonts();
@@ -73,6 +74,9 @@ private:
     void showProgress(int done, int total);
     void bindEvents();
     void addResultMenu();
+    void addKeyboardPaths();
+    // The banner drawn for the window's current pixel ratio.
+    void showBanner();
     // Runs a handler that guards nothing itself: any error it raises ends up in the error report
     // instead of crossing the event loop.
     template <typename Step> void reportErrors(Step&& step);
@@ -89,6 +93,9 @@ private:
     QProgressBar* m_progress = nullptr;
     QAction* m_copyAddress = nullptr;
     QAction* m_open = nullptr;
+    QWidget* m_bannerFocus = nullptr;
+    qreal m_bannerRatio = 0;
+    bool m_screenWatched = false;
     QPointer<QAbstractButton> m_defaultButton;
 };
 

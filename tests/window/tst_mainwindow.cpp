@@ -11,6 +11,7 @@
 #include "window/BuildValues.h"
 #include "window/Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
@@ -114,6 +115,11 @@ private slots:
     void selectorsAndStatusBarAtStart();
     void hiddenControlsAreNeverReached();
     void tabOrder();
+    void keyboardReachesEveryControl_data();
+    void keyboardReachesEveryControl();
+    void linksOpenFromTheKeyboard_data();
+    void linksOpenFromTheKeyboard();
+    void everyControlHasAnAccessibleName();
     void newWindowIsRefused();
     void themeAndBanner();
     void errorsEndInTheErrorReport();
@@ -335,7 +341,7 @@ void TestMainWindow::tabOrder()
     control<QTabWidget>(window.form, "PageControl1")->setFocus(Qt::TabFocusReason);
 
     QStringList visited{controlName(QApplication::focusWidget())};
-    for (int step = 0; step < 12; ++step) {
+    for (int step = 0; step < 20; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         const QString name = controlName(QApplication::focusWidget());
         if (name == visited.first())
@@ -343,8 +349,122 @@ void TestMainWindow::tabOrder()
         visited.append(name);
     }
     // The hidden second-search button, the queue and the browser are skipped; the about page is not shown.
+    // The link labels and the banner follow the stored order at its end.
     QCOMPARE(visited, (QStringList{u"PageControl1"_s, u"Button_Search1"_s, u"ComboBox_Search"_s, u"ComboBox_WangSu"_s,
-                                   u"ListBox_Title"_s, u"Button4"_s, u"Button3"_s, u"Edit_SoftVer"_s, u"Button1"_s}));
+                                   u"ListBox_Title"_s, u"Button4"_s, u"Button3"_s, u"Edit_SoftVer"_s, u"Button1"_s,
+                                   u"Label2"_s, u"Label4"_s, u"Image1"_s}));
+}
+
+void TestMainWindow::keyboardReachesEveryControl_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("query page") << 0;
+    QTest::newRow("about page") << 1;
+}
+
+void TestMainWindow::keyboardReachesEveryControl()
+{
+    QFETCH(int, page);
+
+    Window window;
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    auto* pages = control<QTabWidget>(window.form, "PageControl1");
+    pages->setCurrentIndex(page);
+    pages->setFocus(Qt::TabFocusReason);
+    QSet<QString> reached;
+    for (int step = 0; step < 40; ++step) {
+        reached.insert(controlName(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+
+    // Everything visible that a mouse can use: inputs, buttons, lists, the tabs, the link labels, the banner.
+    QStringList missed;
+    for (QWidget* widget : window.form.findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (name.isEmpty() || name.startsWith(u"qt_"_s) || !widget->isVisible())
+            continue;
+        const bool usable = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                            qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                            qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTabWidget*>(widget) ||
+                            widget->cursor().shape() == Qt::PointingHandCursor;
+        if (usable && !reached.contains(name))
+            missed.append(name);
+    }
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u", "_s)));
+    QVERIFY(!reached.contains(u"ListBox_Link"_s) && !reached.contains(u"WebBrowser1"_s) &&
+            !reached.contains(u"Button_Search2"_s));
+}
+
+void TestMainWindow::linksOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("address");
+
+    const QString tag = u"qq=tamsolo1.0.20130324"_s;
+    QTest::newRow("Varnaby, Enter") << u"Label2"_s << int(Qt::Key_Return) << build::SiblingSiteUrl + u"/?"_s + tag;
+    QTest::newRow("more software, Space")
+        << u"Label4"_s << int(Qt::Key_Space) << build::HomeSiteUrl + u"/XiaZai/?cls=12&"_s + tag;
+    QTest::newRow("banner, keypad Enter") << u"Image1"_s << int(Qt::Key_Enter) << build::BannerSiteUrl + u"/?"_s + tag;
+}
+
+void TestMainWindow::linksOpenFromTheKeyboard()
+{
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(QString, address);
+
+    Window window;
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    // The search button is the default one: Enter on a link must open the link, not search.
+    control<QComboBox>(window.form, "ComboBox_Search")->setFocus();
+    auto* link = control<QWidget>(window.form, qPrintable(name));
+    link->setFocus(Qt::TabFocusReason);
+    QVERIFY(link->hasFocus());
+    QTest::keyClick(link, Qt::Key(key));
+    QCOMPARE(window.desktop->opened, QList<QUrl>{QUrl(address)});
+    QVERIFY(window.browser->navigations().isEmpty());
+    // The banner shows its focus with a ring over the picture, gone once the focus moves on.
+    auto* ring = window.form.findChild<QWidget*>(u"Image1FocusRing"_s);
+    QCOMPARE(ring->isVisible(), name == u"Image1");
+    control<QWidget>(window.form, "Button4")->setFocus(Qt::TabFocusReason);
+    QVERIFY(!ring->isVisible());
+}
+
+void TestMainWindow::everyControlHasAnAccessibleName()
+{
+    Window window;
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    QStringList unnamed;
+    QList<QWidget*> widgets = window.form.findChildren<QWidget*>();
+    widgets.prepend(&window.form);
+    for (QWidget* widget : std::as_const(widgets)) {
+        const QString name = widget->objectName();
+        if (name.isEmpty() || name.startsWith(u"qt_"_s) || name == u"Image1FocusRing")
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(accessible, qPrintable(name));
+        // A status panel's name is its text, empty before the first search: its description says what it is.
+        if (accessible->text(QAccessible::Name).trimmed().isEmpty() &&
+            accessible->text(QAccessible::Description).trimmed().isEmpty())
+            unnamed.append(name);
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+    // What cannot be read from a picture or a box is named.
+    QCOMPARE(QAccessible::queryAccessibleInterface(control<QWidget>(window.form, "Image1"))->text(QAccessible::Name),
+             u"Kestrova 横幅"_s);
+    // (On Linux a combo box reads out its value as its name; the name set here serves other platforms and
+    // the label names the query box as its buddy.)
+    QCOMPARE(control<QComboBox>(window.form, "ComboBox_WangSu")->accessibleName(), u"网络速度"_s);
+    QCOMPARE(control<QLabel>(window.form, "Label1")->buddy(), control<QWidget>(window.form, "ComboBox_Search"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(control<QWidget>(window.form, "StatusBar1Progress"))
+                 ->text(QAccessible::Name),
+             u"翻页进度"_s);
 }
 
 void TestMainWindow::newWindowIsRefused()
