@@ -158,8 +158,12 @@ QString SearchRun::linkAddress(int index) const
     if (location != m_pageLocation) {
         m_pageLocation = location;
         m_pageAddress = QUrl(location);
+        m_unwrapped.reset();
     }
-    return UnwrapEngineRedirect(address, m_pageAddress);
+    // A link's address is read several times in a row; it is unwrapped once.
+    if (!m_unwrapped || m_unwrapped->first != address)
+        m_unwrapped.emplace(address, UnwrapEngineRedirect(address, m_pageAddress));
+    return m_unwrapped->second;
 }
 
 QString SearchRun::resultEntry(int index) const

@@ -5,6 +5,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace kestrova {
 
@@ -74,6 +76,8 @@ private:
     // The current page's address as last parsed, kept while the browser reports the same text.
     mutable QString m_pageLocation;
     mutable QUrl m_pageAddress;
+    // The last address read on that page and what it stands for.
+    mutable std::optional<std::pair<QString, QString>> m_unwrapped;
     bool m_secondSearch = false;
     bool m_searchEnabled = true;
     // Set when a tick ended the run; the completions that follow (the blank page) must not re-arm the timer.
