@@ -30,6 +30,8 @@ public:
 
     void Navigate(const QString&) override {}
     bool Busy() const override { return false; }
+    // A result page of the engine, so that every address goes through the redirect check as in the program.
+    QString LocationURL() const override { return QStringLiteral("https://cn.bing.com/search?q=%E4%B8%8B%E8%BD%BD"); }
     int linkCount() const override { return static_cast<int>(current().size()); }
     QString href(int index) const override { return at(index).href; }
     QString innerText(int index) const override { return at(index).innerText; }

@@ -42,8 +42,10 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
+    // Every size given here is decoded at start and sent to the window manager; 256 pixels serves only the
+    // installed desktop entry (hicolor), so the window carries up to 128, enough for 64 at 200%.
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (int size : {16, 22, 24, 32, 48, 64, 128})
         icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/kestrova.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 

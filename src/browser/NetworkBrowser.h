@@ -34,6 +34,7 @@ public:
 
     void Navigate(const QString& address) override;
     bool Busy() const override { return m_busy; }
+    QString LocationURL() const override { return m_documentAddress.toString(QUrl::FullyEncoded); }
 
     int linkCount() const override;
     QString href(int index) const override;

@@ -26,6 +26,8 @@ public:
     virtual void Navigate(const QString& address) = 0;
     // True from Navigate until that navigation's DownloadComplete has been reported.
     virtual bool Busy() const = 0;
+    // The address of the current document after redirects; empty while there is none.
+    virtual QString LocationURL() const = 0;
 
     // The links of the current document (every A and AREA with an href, in document order).
     // Each throws BrowserError when there is no document or the index is past its end.

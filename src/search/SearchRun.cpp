@@ -2,6 +2,7 @@
 
 #include "browser/WebBrowser.h"
 #include "search/EncodeQuery.h"
+#include "search/EngineRedirect.h"
 #include "search/PageTimer.h"
 #include "search/StatusLine.h"
 #include "search/UniqueLineList.h"
@@ -61,21 +62,7 @@ SearchRun::SearchRun(WebBrowser& browser, UniqueLineList& results, UniqueLineLis
                      PageTimer& timer, QObject* parent)
     : QObject(parent), m_browser(browser), m_results(results), m_pageQueue(pageQueue), m_status(status), m_timer(timer),
       m_pumpEvents([] { QCoreApplication::processEvents(); })
-{
-    connect(&m_browser, &WebBrowser::DownloadBegin, this, &SearchRun::downloadBegin);
-    connect(&m_browser, &WebBrowser::DownloadComplete, this, [this] { reportErrors([this] { downloadComplete(); }); });
-    connect(&m_timer, &PageTimer::timeout, this, [this] { reportErrors([this] { tick(); }); });
-}
-
-template <typename Handler> void SearchRun::reportErrors(Handler handler)
-{
-    // No exception may cross the event loop.
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        emit errorOccurred(QString::fromUtf8(error.what()));
-    }
-}
+{}
 
 void SearchRun::setSearchEnabled(bool enabled)
 {
@@ -96,12 +83,25 @@ void SearchRun::startSearch(const QString& query)
     m_runEnded = false;
     m_pageQueue.clear();
     m_results.clear();
+    m_pageUnderWay = false;
+    setProgress(0, 0);
     const QString address = SearchAddress(m_searchHost, query);
     try {
         m_browser.Navigate(address);
+        m_pageUnderWay = true;
+        setProgress(0, 1);
     } catch (const std::exception&) {
         // A search that cannot start stays silent; editing the query enables the button again.
     }
+}
+
+void SearchRun::setProgress(int done, int total)
+{
+    if (done == m_pagesDone && total == m_pagesTotal)
+        return;
+    m_pagesDone = done;
+    m_pagesTotal = total;
+    emit progressChanged(done, total);
 }
 
 void SearchRun::downloadBegin()
@@ -134,22 +134,42 @@ void SearchRun::downloadComplete()
 void SearchRun::visitLink(int index)
 {
     // Each value is read afresh where it is used.
-    if (m_browser.href(index).contains(u"&first=") && !m_secondSearch) {
-        if (!m_pageQueue.contains(m_browser.href(index)))
-            m_pageQueue.append(m_browser.href(index));
+    if (linkAddress(index).contains(u"&first=") && !m_secondSearch) {
+        if (!m_pageQueue.contains(linkAddress(index))) {
+            m_pageQueue.append(linkAddress(index));
+            if (m_pagesTotal > 0)
+                setProgress(m_pagesDone, m_pagesTotal + 1);
+        }
     }
-    if (containsIgnoringAsciiCase(m_browser.href(index), "/SOFT/"_L1)) {
-        if (containsIgnoringAsciiCase(m_browser.href(index), ".HTM"_L1)) {
+    if (containsIgnoringAsciiCase(linkAddress(index), "/SOFT/"_L1)) {
+        if (containsIgnoringAsciiCase(linkAddress(index), ".HTM"_L1)) {
             if (!m_results.contains(resultEntry(index)))
                 m_results.append(resultEntry(index));
         }
     }
 }
 
+QString SearchRun::linkAddress(int index) const
+{
+    // The engine wraps its result links in click-tracking addresses that hide the target from both checks
+    // (and would send a double click through the tracker): the walk sees the target instead.
+    const QString address = m_browser.href(index);
+    const QString location = m_browser.LocationURL();
+    if (location != m_pageLocation) {
+        m_pageLocation = location;
+        m_pageAddress = QUrl(location);
+        m_unwrapped.reset();
+    }
+    // A link's address is read several times in a row; it is unwrapped once.
+    if (!m_unwrapped || m_unwrapped->first != address)
+        m_unwrapped.emplace(address, UnwrapEngineRedirect(address, m_pageAddress));
+    return m_unwrapped->second;
+}
+
 QString SearchRun::resultEntry(int index) const
 {
     const QString text = m_browser.innerText(index);
-    const QString address = m_browser.href(index);
+    const QString address = linkAddress(index);
     return text + u"<|>"_s + address;
 }
 
@@ -157,6 +177,11 @@ void SearchRun::completionTail()
 {
     if (m_browser.Busy())
         return;
+    if (m_pageUnderWay) {
+        // Counted once, however many times the page reports completion.
+        m_pageUnderWay = false;
+        setProgress(m_pagesDone + 1, m_pagesTotal);
+    }
     if (m_runEnded) {
         // The blank page that closed the run: keep the timer disarmed, only settle the status.
         m_status.setActivity(doneText());
@@ -172,14 +197,6 @@ void SearchRun::completionTail()
     m_status.setActivity(doneText());
 }
 
-void SearchRun::tick()
-{
-    if (m_tickAction)
-        m_tickAction();
-    else
-        pageStep();
-}
-
 void SearchRun::pageStep()
 {
     try {
@@ -189,11 +206,17 @@ void SearchRun::pageStep()
             m_browser.Navigate(address);
             // Only a navigation that started gives up its line; a failed one is tried again next tick.
             m_pageQueue.removeFirst();
+            // A page still loading when the next tick comes is left behind: it is done all the same.
+            if (m_pageUnderWay && m_pagesTotal > 0)
+                setProgress(m_pagesDone + 1, m_pagesTotal);
+            m_pageUnderWay = m_pagesTotal > 0;
         } else {
             m_status.setActivity(doneText());
             m_timer.setEnabled(false);
             setSearchEnabled(true);
             m_runEnded = true;
+            m_pageUnderWay = false;
+            setProgress(0, 0);
             m_browser.Navigate(u"about:blank"_s);
         }
     } catch (const std::exception&) {

@@ -2,8 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace kestrova {
 
@@ -16,9 +19,9 @@ class PageTimer;
 // through the queued result pages. It drives a browser and fills two line lists, the status line and
 // the page timer; it holds no widget, so the window only binds its controls to it.
 //
-// The run listens to the browser's DownloadBegin and DownloadComplete and to the timer's timeout itself;
-// whoever binds it must not forward those again. Errors that those handlers do not drop by design (a
-// failing Busy read in the completion tail) leave as errorOccurred, never through the event loop.
+// The run connects to nothing itself: whoever binds it forwards the browser's DownloadBegin and
+// DownloadComplete and the timer's ticks, and ends the errors that downloadComplete() lets through (a
+// failing Busy read in the completion tail) before they reach the event loop.
 class SearchRun : public QObject
 {
     Q_OBJECT
@@ -31,11 +34,11 @@ public:
     void setSpeedTextSource(std::function<QString()> source) { m_speedText = std::move(source); }
     // Runs between two links of a walk; by default it lets the event loop run so the window stays live.
     void setEventPump(std::function<void()> pump) { m_pumpEvents = std::move(pump); }
-    // What a tick does; the window routes it through its hidden second-search button. By default the
-    // tick runs pageStep() directly.
-    void setTickAction(std::function<void()> action) { m_tickAction = std::move(action); }
-
     bool secondSearch() const { return m_secondSearch; }
+    // How far the run is: result pages done (loaded, failed or left for the next one) of the pages it will
+    // load (the first page and every page queued from it). Both are 0 while no run is under way.
+    int pagesDone() const { return m_pagesDone; }
+    int pagesTotal() const { return m_pagesTotal; }
     bool searchEnabled() const { return m_searchEnabled; }
     void setSearchEnabled(bool enabled);
 
@@ -46,21 +49,21 @@ public:
     // Download complete: walk the document's links, then the completion tail. Throws what a failing Busy
     // read throws; the walk's own failures are dropped.
     void downloadComplete();
-    // A tick of the page timer.
-    void tick();
-    // The paging step: load the next queued page, or end the run when the queue is empty.
+    // The paging step, run by each tick of the page timer: load the next queued page, or end the run
+    // when the queue is empty.
     void pageStep();
 
 signals:
     void searchEnabledChanged(bool enabled);
-    // An error no handler of the run may drop; the window shows it in its error report.
-    void errorOccurred(const QString& message);
+    // Either figure changed; a total of 0 means the run has ended (or never began).
+    void progressChanged(int done, int total);
 
 private:
     void visitLink(int index);
+    QString linkAddress(int index) const;
     QString resultEntry(int index) const;
     void completionTail();
-    template <typename Handler> void reportErrors(Handler handler);
+    void setProgress(int done, int total);
 
     WebBrowser& m_browser;
     UniqueLineList& m_results;
@@ -70,11 +73,19 @@ private:
     QString m_searchHost = QStringLiteral("cn.bing.com");
     std::function<QString()> m_speedText;
     std::function<void()> m_pumpEvents;
-    std::function<void()> m_tickAction;
+    // The current page's address as last parsed, kept while the browser reports the same text.
+    mutable QString m_pageLocation;
+    mutable QUrl m_pageAddress;
+    // The last address read on that page and what it stands for.
+    mutable std::optional<std::pair<QString, QString>> m_unwrapped;
     bool m_secondSearch = false;
     bool m_searchEnabled = true;
     // Set when a tick ended the run; the completions that follow (the blank page) must not re-arm the timer.
     bool m_runEnded = false;
+    int m_pagesDone = 0;
+    int m_pagesTotal = 0;
+    // A page the run sent the browser to has not yet completed with the browser idle.
+    bool m_pageUnderWay = false;
 };
 
 } // namespace kestrova

@@ -10,15 +10,23 @@
 #include "window/BuildValues.h"
 #include "window/GetLinks.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QUrl>
+#include <QWindow>
 
+#include <algorithm>
 #include <exception>
 
 namespace kestrova {
@@ -54,11 +62,27 @@ private:
     int m_height;
 };
 
-// The row a list box has selected, or -1 when none is.
+// The row a list box has selected, or -1 when none is. With several selected, the current one counts if it
+// is among them, else the first.
 int selectedRow(const QAbstractItemView* view)
 {
-    const QModelIndexList rows = view->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    const QItemSelectionModel* selection = view->selectionModel();
+    const QModelIndex current = view->currentIndex();
+    if (current.isValid() && selection->isSelected(current))
+        return current.row();
+    QList<int> rows;
+    for (const QModelIndex& index : selection->selectedIndexes())
+        rows.append(index.row());
+    return rows.isEmpty() ? -1 : *std::min_element(rows.cbegin(), rows.cend());
+}
+
+// Enter and Space activate a link label or the banner once the keyboard has put the focus there.
+bool isActivationKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
 }
 
 bool isLeftClickInside(const QWidget* widget, const QEvent* event)
@@ -71,7 +95,8 @@ bool isLeftClickInside(const QWidget* widget, const QEvent* event)
 
 } // namespace
 
-TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> desktop, QWidget* parent)
+TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> desktop, std::unique_ptr<PageTimer> timer,
+               QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(std::move(desktop))
 {
     substituteStoredFamilies();
@@ -99,8 +124,11 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     m_ui->StatusBar1Panel1->setText(QStringLiteral("Pellinor QQ群:") + build::ChatGroupNumber);
 
-    bindSearch(std::move(browser));
+    bindSearch(std::move(browser), std::move(timer));
+    showBanner();
     bindEvents();
+    addResultMenu();
+    addKeyboardPaths();
 }
 
 TForm1::~TForm1()
@@ -149,7 +177,7 @@ void TForm1::applyStoredFonts()
     }
 }
 
-void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser)
+void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer)
 {
     // The control WebBrowser1 marks the browser's place beyond the right edge and owns it.
     m_browser = browser.release();
@@ -160,7 +188,8 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser)
     m_pageQueue = new UniqueLineList(this);
     m_pageQueue->setObjectName(QStringLiteral("ListBox_LinkLines"));
     m_status = new StatusLine(this);
-    m_timer = new PageTimer(this);
+    m_timer = timer.release();
+    m_timer->setParent(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_ui->ListBox_Title->setModel(m_results);
     m_ui->ListBox_Link->setModel(m_pageQueue);
@@ -169,17 +198,39 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser)
     m_run->setSearchHost(build::SearchHost);
     m_run->setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
     m_run->setEventPump([] { QCoreApplication::processEvents(); });
-    m_run->setTickAction([this] { m_ui->Button_Search2->click(); });
 
     m_ui->Button_Search1->setEnabled(m_run->searchEnabled());
     connect(m_run, &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
     connect(m_status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
     connect(m_status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
-    // The run answers the browser's download reports and the timer's ticks itself (the handlers
-    // WebBrowser1DownloadBegin, WebBrowser1DownloadComplete and Timer1Timer live there); what it may not
-    // drop comes here, to the window's one error report.
-    connect(m_run, &SearchRun::errorOccurred, this,
-            [this](const QString& message) { m_desktop->showError(this, message); });
+
+    // How far the paging run is, at the right end of the status bar over the tally's empty end, so both
+    // panels keep their places and texts. Hidden while no run is under way.
+    m_progress = new QProgressBar(m_ui->StatusBar1);
+    m_progress->setObjectName(QStringLiteral("StatusBar1Progress"));
+    m_progress->setAccessibleName(QStringLiteral("翻页进度"));
+    m_progress->setGeometry(m_ui->StatusBar1->width() - 150, 3, 144, m_ui->StatusBar1->height() - 6);
+    m_progress->setTextVisible(true);
+    m_progress->setAlignment(Qt::AlignCenter);
+    QFont small = m_ui->StatusBar1Panel1->font();
+    small.setPixelSize(11);
+    m_progress->setFont(small);
+    m_progress->hide();
+    connect(m_run, &SearchRun::progressChanged, this, &TForm1::showProgress);
+}
+
+void TForm1::showProgress(int done, int total)
+{
+    if (total <= 0) {
+        m_progress->hide();
+        return;
+    }
+    m_progress->setRange(0, total);
+    m_progress->setValue(done);
+    m_progress->setFormat(QStringLiteral("%1 / %2").arg(done).arg(total));
+    m_progress->setAccessibleDescription(QStringLiteral("已载入 %1 页，共 %2 页").arg(done).arg(total));
+    m_progress->raise();
+    m_progress->show();
 }
 
 void TForm1::bindEvents()
@@ -190,7 +241,10 @@ void TForm1::bindEvents()
     connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(m_ui->ComboBox_Search, &QComboBox::editTextChanged, this, &TForm1::ComboBox_SearchChange);
+    connect(m_browser, &WebBrowser::DownloadBegin, this, &TForm1::WebBrowser1DownloadBegin);
+    connect(m_browser, &WebBrowser::DownloadComplete, this, &TForm1::WebBrowser1DownloadComplete);
     connect(m_browser, &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2, Qt::DirectConnection);
+    connect(m_timer, &PageTimer::timeout, this, &TForm1::Timer1Timer);
 
     // Clicks on pictures and labels, focus and double clicks have no signal of their own.
     for (QObject* watched : std::initializer_list<QObject*>{
@@ -199,8 +253,90 @@ void TForm1::bindEvents()
         watched->installEventFilter(this);
 }
 
+void TForm1::addResultMenu()
+{
+    // The list shows its actions as its context menu; Ctrl+C copies while the list has the focus.
+    m_copyAddress = new QAction(QStringLiteral("复制地址"), m_ui->ListBox_Title);
+    m_copyAddress->setObjectName(QStringLiteral("MenuItem_CopyAddress"));
+    m_copyAddress->setShortcut(QKeySequence::Copy);
+    m_copyAddress->setShortcutContext(Qt::WidgetShortcut);
+    m_open = new QAction(QStringLiteral("打开"), m_ui->ListBox_Title);
+    m_open->setObjectName(QStringLiteral("MenuItem_Open"));
+    m_ui->ListBox_Title->addActions({m_copyAddress, m_open});
+    connect(m_copyAddress, &QAction::triggered, this, &TForm1::MenuItem_CopyAddressClick);
+    connect(m_open, &QAction::triggered, this, &TForm1::MenuItem_OpenClick);
+
+    const auto followSelection = [this] {
+        const bool any = m_ui->ListBox_Title->selectionModel()->hasSelection();
+        m_copyAddress->setEnabled(any);
+        m_open->setEnabled(any);
+    };
+    connect(m_ui->ListBox_Title->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
+    // Clearing the list (a new search) resets the selection without a selectionChanged.
+    connect(m_results, &QAbstractItemModel::modelReset, this, followSelection);
+    followSelection();
+}
+
+void TForm1::addKeyboardPaths()
+{
+    // The two link labels and the banner take the focus from the keyboard only, after the stored order:
+    // the labels already stand at its end, the banner (the first control of the layout) is moved there.
+    for (QWidget* link : {m_ui->Label2, m_ui->Label4, m_ui->Image1})
+        link->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(m_ui->Label4, m_ui->Image1);
+
+    // The banner has no room for a frame of its own: a ring drawn over it shows where the focus is.
+    m_bannerFocus = new QFrame(m_ui->Image1);
+    m_bannerFocus->setObjectName(QStringLiteral("Image1FocusRing"));
+    m_bannerFocus->setGeometry(m_ui->Image1->rect());
+    m_bannerFocus->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_bannerFocus->setFocusPolicy(Qt::NoFocus);
+    m_bannerFocus->hide();
+}
+
+void TForm1::showBanner()
+{
+    // The 200% picture for screens with more than one pixel per unit, scaled to ratios in between.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == m_bannerRatio)
+        return;
+    m_bannerRatio = ratio;
+    QPixmap banner(ratio > 1 ? QStringLiteral(":/banner@2x.png") : QStringLiteral(":/banner.png"));
+    const QSize units = m_ui->Image1->size();
+    const QSize pixels(qRound(units.width() * ratio), qRound(units.height() * ratio));
+    if (!banner.isNull() && banner.size() != pixels && ratio > 1)
+        banner = banner.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    banner.setDevicePixelRatio(ratio > 1 ? ratio : 1);
+    m_ui->Image1->setPixmap(banner);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window moved to a screen of another pixel ratio gets the banner drawn for it.
+    if (QWindow* window = windowHandle(); window && !m_screenWatched) {
+        m_screenWatched = true;
+        connect(window, &QWindow::screenChanged, this, &TForm1::showBanner);
+    }
+    showBanner();
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui->Image1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_bannerFocus->setVisible(event->type() == QEvent::FocusIn);
+    if (watched == m_ui->Image1 && isActivationKey(event)) {
+        Image1Click();
+        return true;
+    }
+    if (watched == m_ui->Label2 && isActivationKey(event)) {
+        Label2Click();
+        return true;
+    }
+    if (watched == m_ui->Label4 && isActivationKey(event)) {
+        Label4Click();
+        return true;
+    }
     if (watched == m_ui->Image1 && isLeftClickInside(m_ui->Image1, event))
         Image1Click();
     else if (watched == m_ui->Label2 && isLeftClickInside(m_ui->Label2, event))
@@ -258,6 +394,12 @@ void TForm1::Button_Search1Click()
     reportErrors([this] { m_run->startSearch(m_ui->ComboBox_Search->currentText()); });
 }
 
+void TForm1::WebBrowser1DownloadComplete()
+{
+    // The walk drops its own failures; what the completion tail raises (a Busy read that fails) is shown.
+    reportErrors([this] { m_run->downloadComplete(); });
+}
+
 void TForm1::Button_Search2Click()
 {
     reportErrors([this] { m_run->pageStep(); });
@@ -291,6 +433,12 @@ void TForm1::ListBox_TitleDblClick()
 void TForm1::WebBrowser1NewWindow2(bool& cancel)
 {
     cancel = true;
+}
+
+void TForm1::Timer1Timer()
+{
+    // The paging step is the hidden second-search button's click.
+    reportErrors([this] { m_ui->Button_Search2->click(); });
 }
 
 void TForm1::Button4Click()
@@ -346,6 +494,35 @@ void TForm1::Label4Click()
 void TForm1::Image1Click()
 {
     reportErrors([this] { linkOut(build::BannerSiteUrl, QStringLiteral("/?qq=tamsolo")); });
+}
+
+void TForm1::WebBrowser1DownloadBegin()
+{
+    reportErrors([this] { m_run->downloadBegin(); });
+}
+
+void TForm1::MenuItem_CopyAddressClick()
+{
+    reportErrors([this] {
+        QList<int> rows;
+        for (const QModelIndex& index : m_ui->ListBox_Title->selectionModel()->selectedIndexes())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        // Each address is read as a double click reads it, in the list's order, one a line.
+        QStringList addresses;
+        for (int row : std::as_const(rows)) {
+            const QString address = ResultEntryAddress(m_results->line(row));
+            if (!address.isEmpty())
+                addresses.append(address);
+        }
+        if (!addresses.isEmpty())
+            QGuiApplication::clipboard()->setText(addresses.join(u'\n'));
+    });
+}
+
+void TForm1::MenuItem_OpenClick()
+{
+    ListBox_TitleDblClick();
 }
 
 void TForm1::linkOut(const QString& prefix, const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/PageTimer.h"
 #include "window/Desktop.h"
 
 #include <QAbstractButton>
@@ -7,6 +8,9 @@
 #include <QWidget>
 
 #include <memory>
+
+class QAction;
+class QProgressBar;
 
 namespace Ui {
 class TForm1;
@@ -26,10 +30,11 @@ class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    // The browser loads the engine's pages out of sight; the desktop opens addresses and shows the boxes.
-    // main passes the network browser and the real desktop; tests pass their own.
+    // The browser loads the engine's pages out of sight; the desktop opens addresses and shows the boxes;
+    // the timer paces the run. main passes the network browser, the real desktop and a real timer; tests
+    // pass their own.
     explicit TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> desktop = std::make_unique<Desktop>(),
-                    QWidget* parent = nullptr);
+                    std::unique_ptr<PageTimer> timer = std::make_unique<PageTimer>(), QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Where searches go; a fixed value of the build, changed only by tests that serve their own engine.
@@ -37,10 +42,12 @@ public:
 
 public slots:
     void Button_Search1Click();
+    void WebBrowser1DownloadComplete();
     void Button_Search2Click();
     void ListBox_LinkDblClick();
     void ListBox_TitleDblClick();
     void WebBrowser1NewWindow2(bool& cancel);
+    void Timer1Timer();
     void Button4Click();
     void ComboBox_SearchEnter();
     void ComboBox_SearchChange();
@@ -50,16 +57,26 @@ public slots:
     void Button1Click();
     void Label4Click();
     void Image1Click();
+    void WebBrowser1DownloadBegin();
+    // The result list's context menu ("复制地址" also on Ctrl+C).
+    void MenuItem_CopyAddressClick();
+    void MenuItem_OpenClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyStoredFonts();
-    void bindSearch(std::unique_ptr<WebBrowser> browser);
+    void bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer);
+    void showProgress(int done, int total);
     void bindEvents();
+    void addResultMenu();
+    void addKeyboardPaths();
+    // The banner drawn for the window's current pixel ratio.
+    void showBanner();
     // Runs a handler that guards nothing itself: any error it raises ends up in the error report
     // instead of crossing the event loop.
     template <typename Step> void reportErrors(Step&& step);
@@ -73,6 +90,12 @@ private:
     StatusLine* m_status = nullptr;
     PageTimer* m_timer = nullptr;
     SearchRun* m_run = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QAction* m_copyAddress = nullptr;
+    QAction* m_open = nullptr;
+    QWidget* m_bannerFocus = nullptr;
+    qreal m_bannerRatio = 0;
+    bool m_screenWatched = false;
     QPointer<QAbstractButton> m_defaultButton;
 };
 

@@ -7,6 +7,7 @@
 #include "search/StatusLine.h"
 #include "search/UniqueLineList.h"
 
+#include <exception>
 #include <functional>
 
 namespace kestrova::test {
@@ -62,6 +63,24 @@ inline QStringList entriesOf(std::initializer_list<int> numbers)
     return lines;
 }
 
+// What the window does with its handlers: forward the browser's download reports and the timer's ticks to
+// the run, and end every error the run lets through in `report` instead of the event loop.
+inline void bindRun(SearchRun& run, WebBrowser& browser, PageTimer& timer, std::function<void(const QString&)> report)
+{
+    auto guarded = [report](auto step) {
+        return [report, step] {
+            try {
+                step();
+            } catch (const std::exception& error) {
+                report(QString::fromUtf8(error.what()));
+            }
+        };
+    };
+    QObject::connect(&browser, &WebBrowser::DownloadBegin, &run, guarded([&run] { run.downloadBegin(); }));
+    QObject::connect(&browser, &WebBrowser::DownloadComplete, &run, guarded([&run] { run.downloadComplete(); }));
+    QObject::connect(&timer, &PageTimer::timeout, &run, guarded([&run] { run.pageStep(); }));
+}
+
 // The run wired to a scripted browser, a manual timer and plain lists, with the speed text and the
 // event pump under the test's control.
 struct SearchHarness
@@ -87,7 +106,7 @@ struct SearchHarness
             if (onPump)
                 onPump(number);
         });
-        QObject::connect(&run, &SearchRun::errorOccurred, &run, [this](const QString& message) { errors << message; });
+        bindRun(run, browser, timer, [this](const QString& message) { errors << message; });
         QObject::connect(&timer, &PageTimer::timeout, &run, [this] { tickTimes << timer.now(); });
     }
 

@@ -15,6 +15,8 @@ class TestPageWalk : public QObject
 private slots:
     void linkFilter_data();
     void linkFilter();
+    void engineRedirectsReadAsTheirTargets_data();
+    void engineRedirectsReadAsTheirTargets();
     void readsEachValueAfresh_data();
     void readsEachValueAfresh();
     void pagerLinksQueuedInDocumentOrder();
@@ -67,6 +69,65 @@ void TestPageWalk::linkFilter()
     QCOMPARE(h.pageQueue.lines(), queued ? QStringList{href} : QStringList{});
     QCOMPARE(h.results.lines(), listed ? QStringList{text + u"<|>"_s + href} : QStringList{});
     QCOMPARE(h.status.tally(), tally(listed ? 1 : 0));
+}
+
+namespace {
+
+// A click-tracking address as the engine writes it around `target`, unpadded base64url after "a1".
+QString tracked(const QString& target, const QString& origin = u"https://www.bing.com"_s)
+{
+    const QByteArray code = target.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return origin + u"/ck/a?!&&p=5b1e0f2c9a7d3e48JmltdHM9MTcxMzEzOTIwMA&ptn=3&ver=2&hsh=3&u=a1"_s +
+           QString::fromLatin1(code) + u"&ntb=1"_s;
+}
+
+} // namespace
+
+void TestPageWalk::engineRedirectsReadAsTheirTargets_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("queued"); // empty: nothing queued
+    QTest::addColumn<QString>("listed"); // the address the entry records; empty: no entry
+
+    const QString serp = u"https://cn.bing.com/search?q=%E4%B8%8B%E8%BD%BD"_s;
+    QTest::newRow("result on the engine's host") << serp << tracked(u"https://www.pc6.com/soft/37921.html"_s)
+                                                 << QString() << u"https://www.pc6.com/soft/37921.html"_s;
+    QTest::newRow("China host, UTF-8 target")
+        << serp << tracked(u"https://d.example.cn/soft/下载.htm"_s, u"https://cn.bing.com"_s) << QString()
+        << u"https://d.example.cn/soft/下载.htm"_s;
+    QTest::newRow("relative target resolved against the page")
+        << serp << tracked(u"/soft/local.htm"_s) << QString() << u"https://cn.bing.com/soft/local.htm"_s;
+    QTest::newRow("relative target on a page after a redirect")
+        << u"https://cn.bing.com/r/search?q=x"_s << tracked(u"soft/here.htm"_s) << QString()
+        << u"https://cn.bing.com/r/soft/here.htm"_s;
+    QTest::newRow("wrapped pager link queued as its target")
+        << serp << tracked(u"https://cn.bing.com/search?q=a&first=11&FORM=PERE"_s)
+        << u"https://cn.bing.com/search?q=a&first=11&FORM=PERE"_s << QString();
+    QTest::newRow("target that is no article")
+        << serp << tracked(u"https://news.example/2024/a.htm"_s) << QString() << QString();
+    // A target that does not decode leaves the address as it stands, and the checks see that.
+    const QString garbage = u"https://www.bing.com/ck/a?u=a1%%%&from=/soft/x.htm"_s;
+    QTest::newRow("undecodable value") << serp << garbage << QString() << garbage;
+    const QString foreign =
+        u"https://bing.example/ck/a?u=a1"_s +
+        QString::fromLatin1(QByteArray("https://x.example/soft/1.htm").toBase64(QByteArray::Base64UrlEncoding));
+    QTest::newRow("same path on another host") << serp << foreign << QString() << QString();
+}
+
+void TestPageWalk::engineRedirectsReadAsTheirTargets()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, href);
+    QFETCH(QString, queued);
+    QFETCH(QString, listed);
+
+    SearchHarness h;
+    h.browser.setDocument(page, {{href, u"软件"_s}});
+    h.run.downloadComplete();
+
+    QCOMPARE(h.pageQueue.lines(), queued.isEmpty() ? QStringList{} : QStringList{queued});
+    QCOMPARE(h.results.lines(), listed.isEmpty() ? QStringList{} : QStringList{u"软件<|>"_s + listed});
 }
 
 void TestPageWalk::readsEachValueAfresh_data()

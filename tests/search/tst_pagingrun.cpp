@@ -25,7 +25,9 @@ private slots:
     void newSearchDisarmsTheTimer();
     void endedRunStaysQuiet();
     void failingBusyReadIsReported();
-    void tickGoesThroughTheTickAction();
+    void unboundRunHearsNothing();
+    void progressThroughARun();
+    void progressStartsAfreshWithEverySearch();
 };
 
 void TestPagingRun::searchStartResetsInOrder()
@@ -317,18 +319,98 @@ void TestPagingRun::failingBusyReadIsReported()
     QVERIFY_THROWS_EXCEPTION(BrowserError, h.run.downloadComplete());
 }
 
-void TestPagingRun::tickGoesThroughTheTickAction()
+void TestPagingRun::unboundRunHearsNothing()
+{
+    // The run answers only what its binder forwards: left unbound, reports and ticks pass it by.
+    FakeBrowser browser;
+    UniqueLineList results;
+    UniqueLineList pageQueue;
+    StatusLine status;
+    ManualPageTimer timer;
+    SearchRun run(browser, results, pageQueue, status, timer);
+    browser.setPage(searchAddress(u"q"_s), {softLink(1), pagerLink(11)});
+    run.startSearch(u"q"_s);
+    browser.finishNavigation();
+    QVERIFY(results.lines().isEmpty());
+    QVERIFY(!timer.isEnabled());
+    QCOMPARE(status.activity(), searching());
+    timer.setEnabled(true);
+    timer.advance(10000);
+    QCOMPARE(browser.navigations(), QStringList{searchAddress(u"q"_s)});
+}
+
+namespace {
+
+using Progress = std::pair<int, int>;
+
+QList<Progress> progressOf(const QSignalSpy& spy)
+{
+    QList<Progress> steps;
+    for (const QList<QVariant>& arguments : spy)
+        steps.append({arguments.at(0).toInt(), arguments.at(1).toInt()});
+    return steps;
+}
+
+} // namespace
+
+void TestPagingRun::progressThroughARun()
 {
     SearchHarness h;
-    int clicks = 0;
-    h.run.setTickAction([&] {
-        ++clicks;
-        h.run.pageStep();
-    });
-    h.searchAndLoad(u"q"_s, {pagerLink(11)});
+    QSignalSpy progress(&h.run, &SearchRun::progressChanged);
+    h.searchAndLoad(u"q"_s, {softLink(1), pagerLink(11), pagerLink(21), softLink(2), pagerLink(31)});
+    QCOMPARE(progressOf(progress), (QList<Progress>{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 4}}));
+
+    progress.clear();
     h.timer.advance(3000);
-    QCOMPARE(clicks, 1);
-    QCOMPARE(h.browser.navigations().last(), pagerLink(11).href);
+    h.browser.setBusy(true);
+    h.browser.reportComplete(); // still busy: not loaded yet
+    h.browser.finishNavigation();
+    h.browser.reportComplete(); // the same page once more
+    QCOMPARE(progressOf(progress), (QList<Progress>{{2, 4}}));
+
+    // A page still loading when the next tick comes counts as done; its late report changes nothing.
+    progress.clear();
+    h.timer.advance(3000);
+    h.timer.advance(3000);
+    QCOMPARE(progressOf(progress), (QList<Progress>{{3, 4}}));
+    h.browser.reportComplete();
+    h.browser.finishNavigation();
+    QCOMPARE(progressOf(progress), (QList<Progress>{{3, 4}, {4, 4}}));
+    QCOMPARE(h.run.pagesDone(), h.run.pagesTotal());
+
+    // The tick that ends the run ends the progress; the blank page is no result page.
+    progress.clear();
+    h.timer.advance(3000);
+    QCOMPARE(h.browser.navigations().last(), blankPage());
+    h.browser.finishNavigation();
+    QCOMPARE(progressOf(progress), (QList<Progress>{{0, 0}}));
+    QCOMPARE(h.run.pagesTotal(), 0);
+    QVERIFY(h.errors.isEmpty());
+}
+
+void TestPagingRun::progressStartsAfreshWithEverySearch()
+{
+    SearchHarness h;
+    QCOMPARE(h.run.pagesTotal(), 0);
+    h.searchAndLoad(u"q"_s, {pagerLink(11), pagerLink(21)});
+    QCOMPARE(h.run.pagesDone(), 1);
+    QCOMPARE(h.run.pagesTotal(), 3);
+
+    // A new search in the middle of a run counts from its own first page.
+    QSignalSpy progress(&h.run, &SearchRun::progressChanged);
+    h.browser.setPage(searchAddress(u"r"_s), {pagerLink(11)});
+    h.run.startSearch(u"r"_s);
+    h.browser.finishNavigation();
+    QCOMPARE(progressOf(progress), (QList<Progress>{{0, 0}, {0, 1}, {0, 2}, {1, 2}}));
+
+    // A search that cannot start shows no run at all.
+    progress.clear();
+    h.browser.setNavigateFails(true);
+    h.run.startSearch(u"s"_s);
+    QCOMPARE(progressOf(progress), (QList<Progress>{{0, 0}}));
+    h.browser.setNavigateFails(false);
+    h.browser.reportComplete();
+    QCOMPARE(h.run.pagesTotal(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPagingRun)

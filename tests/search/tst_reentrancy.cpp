@@ -134,6 +134,8 @@ void TestReentrancy::runDestroyedDuringWalk()
     StatusLine status;
     ManualPageTimer timer;
     auto run = std::make_unique<SearchRun>(browser, results, pageQueue, status, timer);
+    QStringList errors;
+    bindRun(*run, browser, timer, [&](const QString& message) { errors << message; });
     int pumps = 0;
     run->setEventPump([&] {
         if (++pumps == 2)
@@ -149,6 +151,7 @@ void TestReentrancy::runDestroyedDuringWalk()
     timer.setEnabled(true);
     timer.advance(5000);
     QCOMPARE(results.count(), 2);
+    QVERIFY(errors.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestReentrancy)

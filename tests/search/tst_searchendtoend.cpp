@@ -1,6 +1,7 @@
 #include "LocalHttpServer.h"
 #include "LocalTlsProxy.h"
 #include "ManualPageTimer.h"
+#include "SearchHarness.h"
 #include "browser/NetworkBrowser.h"
 #include "search/SearchRun.h"
 #include "search/StatusLine.h"
@@ -22,6 +23,7 @@ class TestSearchEndToEnd : public QObject
 private slots:
     void initTestCase();
     void runHarvestsEveryPageInOrder();
+    void engineRedirectsUnwrappedAgainstTheFinalAddress();
 };
 
 namespace {
@@ -95,7 +97,7 @@ void TestSearchEndToEnd::runHarvestsEveryPageInOrder()
     run.setSearchHost(u"127.0.0.1:%1"_s.arg(proxy.port()));
     run.setSpeedTextSource([] { return u"极快"_s; });
     QStringList errors;
-    connect(&run, &SearchRun::errorOccurred, this, [&](const QString& message) { errors << message; });
+    bindRun(run, browser, timer, [&](const QString& message) { errors << message; });
     QSignalSpy completed(&browser, &WebBrowser::DownloadComplete);
 
     run.startSearch(u"下载"_s);
@@ -139,6 +141,46 @@ void TestSearchEndToEnd::runHarvestsEveryPageInOrder()
     QTest::qWait(0);
     QCOMPARE(completed.count(), 6);
     QCOMPARE(server.requests().size(), 5);
+}
+
+void TestSearchEndToEnd::engineRedirectsUnwrappedAgainstTheFinalAddress()
+{
+    // The engine's click-tracking links, on a page reached through a redirect: relative targets resolve
+    // against the address the browser ended at, not the one it was sent to.
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    const auto wrap = [](const QByteArray& origin, const QByteArray& target) {
+        return origin + "/ck/a?!&amp;&amp;p=0c1d2e3f&amp;ptn=3&amp;ver=2&amp;u=a1" +
+               target.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + "&amp;ntb=1";
+    };
+    server.route("/start", HttpResponse::redirect("/r/serp"));
+    server.route("/r/serp", HttpResponse::html("<!DOCTYPE html><html><body><ol>"
+                                               "<li><a href=\"" +
+                                               wrap("https://www.bing.com", "soft/here.htm") +
+                                               "\">relative</a></li><li><a href=\"" +
+                                               wrap("//cn.bing.com", "https://www.pc6.com/soft/1.html") +
+                                               "\">pc6</a></li>"
+                                               "<li><a href=\"https://www.bing.com/ck/a?u=a1%%%\">garbage</a></li>"
+                                               "</ol></body></html>"));
+
+    NetworkBrowser browser;
+    UniqueLineList results;
+    UniqueLineList pageQueue;
+    StatusLine status;
+    ManualPageTimer timer;
+    SearchRun run(browser, results, pageQueue, status, timer);
+    QStringList errors;
+    bindRun(run, browser, timer, [&](const QString& message) { errors << message; });
+    QSignalSpy completed(&browser, &WebBrowser::DownloadComplete);
+
+    const QString origin = u"http://127.0.0.1:%1"_s.arg(server.port());
+    browser.Navigate(origin + u"/start"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 30000);
+    QCOMPARE(browser.LocationURL(), origin + u"/r/serp"_s);
+    QCOMPARE(results.lines(), (QStringList{u"relative<|>"_s + origin + u"/r/soft/here.htm"_s,
+                                           u"pc6<|>https://www.pc6.com/soft/1.html"_s}));
+    QCOMPARE(status.tally(), u"共[2个资源]"_s);
+    QVERIFY(errors.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSearchEndToEnd)

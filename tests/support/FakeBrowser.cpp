@@ -12,14 +12,22 @@ void FakeBrowser::setDocument(const QList<FakeLink>& links)
     m_document = links;
 }
 
+void FakeBrowser::setDocument(const QString& address, const QList<FakeLink>& links)
+{
+    m_location = address;
+    m_document = links;
+}
+
 void FakeBrowser::clearDocument()
 {
     m_document.reset();
+    m_location.clear();
 }
 
 void FakeBrowser::finishNavigation()
 {
     m_document = m_pages.value(m_pending);
+    m_location = m_pending;
     m_busy = false;
     emit DownloadComplete();
 }
@@ -32,7 +40,7 @@ void FakeBrowser::reportComplete()
 void FakeBrowser::Navigate(const QString& address)
 {
     if (m_navigateFails)
-        throw BrowserError("navigation refused by the test");
+        throw BrowserError("navigation refused: " + address.toStdString());
     m_navigations.append(address);
     m_pending = address;
     m_busy = true;

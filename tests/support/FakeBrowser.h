@@ -37,11 +37,13 @@ public:
 
     // The document an address loads; an address without one loads a document with no links.
     void setPage(const QString& address, const QList<FakeLink>& links);
-    // Replaces the current document at once, as if the browser had moved on.
+    // Replaces the current document at once, as if the browser had moved on; its address stays unless given.
     void setDocument(const QList<FakeLink>& links);
+    void setDocument(const QString& address, const QList<FakeLink>& links);
     // No document at all: every read fails.
     void clearDocument();
-    // Ends the navigation under way: its page becomes the document, Busy drops, DownloadComplete is reported.
+    // Ends the navigation under way: its page becomes the document at its address, Busy drops, DownloadComplete is
+    // reported.
     void finishNavigation();
     // Reports DownloadComplete without changing document or Busy (a page that completes several times).
     void reportComplete();
@@ -62,6 +64,7 @@ public:
 
     void Navigate(const QString& address) override;
     bool Busy() const override;
+    QString LocationURL() const override { return m_location; }
     int linkCount() const override;
     QString href(int index) const override;
     QString innerText(int index) const override;
@@ -74,6 +77,7 @@ private:
     std::optional<QList<FakeLink>> m_document;
     QStringList m_navigations;
     QString m_pending;
+    QString m_location;
     bool m_busy = false;
     bool m_busyFails = false;
     bool m_navigateFails = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/WebBrowser.h"
+#include "FakeBrowser.h"
 #include "window/Desktop.h"
 
 #include <QList>
@@ -28,36 +28,6 @@ public:
     void openUrl(const QUrl& url) override;
     void showMessage(QWidget* parent, const QString& text) override;
     void showError(QWidget* parent, const QString& text) override;
-};
-
-// A browser that holds one scripted page and records navigations; no network.
-class PageFakeBrowser : public WebBrowser
-{
-    Q_OBJECT
-public:
-    struct Link
-    {
-        QString href;
-        QString text;
-    };
-
-    QStringList navigations;
-    QList<Link> links;
-    bool busy = false;
-    bool failNavigate = false;
-    bool failBusy = false;
-
-    void Navigate(const QString& address) override;
-    bool Busy() const override;
-    int linkCount() const override { return static_cast<int>(links.size()); }
-    QString href(int index) const override { return link(index).href; }
-    QString innerText(int index) const override { return link(index).text; }
-
-    // Reports the current page as loaded.
-    void complete() { emit DownloadComplete(); }
-
-private:
-    const Link& link(int index) const;
 };
 
 // A control of the window by its object name; fails the test when it is missing.

@@ -3,12 +3,15 @@
 #include "WindowTestKit.h"
 
 #include "LocalHttpServer.h"
+#include "ManualPageTimer.h"
 #include "browser/NetworkBrowser.h"
+#include "search/EncodeQuery.h"
 #include "search/PageTimer.h"
 #include "search/UniqueLineList.h"
 #include "window/BuildValues.h"
 #include "window/Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
@@ -17,8 +20,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -32,8 +37,10 @@ namespace {
 struct Window
 {
     test::RecordingDesktop* desktop = new test::RecordingDesktop;
-    test::PageFakeBrowser* browser = new test::PageFakeBrowser;
-    TForm1 form{std::unique_ptr<WebBrowser>(browser), std::unique_ptr<Desktop>(desktop)};
+    test::FakeBrowser* browser = new test::FakeBrowser;
+    test::ManualPageTimer* timer = new test::ManualPageTimer;
+    TForm1 form{std::unique_ptr<WebBrowser>(browser), std::unique_ptr<Desktop>(desktop),
+                std::unique_ptr<PageTimer>(timer)};
     Window() { form.setSearchHost(u"search.test"_s); }
 };
 
@@ -83,6 +90,7 @@ public:
         m_inner.Navigate(plain);
     }
     bool Busy() const override { return m_inner.Busy(); }
+    QString LocationURL() const override { return m_inner.LocationURL(); }
     int linkCount() const override { return m_inner.linkCount(); }
     QString href(int index) const override { return m_inner.href(index); }
     QString innerText(int index) const override { return m_inner.innerText(index); }
@@ -107,9 +115,16 @@ private slots:
     void selectorsAndStatusBarAtStart();
     void hiddenControlsAreNeverReached();
     void tabOrder();
+    void keyboardReachesEveryControl_data();
+    void keyboardReachesEveryControl();
+    void linksOpenFromTheKeyboard_data();
+    void linksOpenFromTheKeyboard();
+    void everyControlHasAnAccessibleName();
     void newWindowIsRefused();
     void themeAndBanner();
     void errorsEndInTheErrorReport();
+    void browserAndTimerReachTheirHandlers();
+    void progressThroughAWholeRun();
     void searchThroughTheWindow();
 };
 
@@ -326,7 +341,7 @@ void TestMainWindow::tabOrder()
     control<QTabWidget>(window.form, "PageControl1")->setFocus(Qt::TabFocusReason);
 
     QStringList visited{controlName(QApplication::focusWidget())};
-    for (int step = 0; step < 12; ++step) {
+    for (int step = 0; step < 20; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         const QString name = controlName(QApplication::focusWidget());
         if (name == visited.first())
@@ -334,8 +349,122 @@ void TestMainWindow::tabOrder()
         visited.append(name);
     }
     // The hidden second-search button, the queue and the browser are skipped; the about page is not shown.
+    // The link labels and the banner follow the stored order at its end.
     QCOMPARE(visited, (QStringList{u"PageControl1"_s, u"Button_Search1"_s, u"ComboBox_Search"_s, u"ComboBox_WangSu"_s,
-                                   u"ListBox_Title"_s, u"Button4"_s, u"Button3"_s, u"Edit_SoftVer"_s, u"Button1"_s}));
+                                   u"ListBox_Title"_s, u"Button4"_s, u"Button3"_s, u"Edit_SoftVer"_s, u"Button1"_s,
+                                   u"Label2"_s, u"Label4"_s, u"Image1"_s}));
+}
+
+void TestMainWindow::keyboardReachesEveryControl_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("query page") << 0;
+    QTest::newRow("about page") << 1;
+}
+
+void TestMainWindow::keyboardReachesEveryControl()
+{
+    QFETCH(int, page);
+
+    Window window;
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    auto* pages = control<QTabWidget>(window.form, "PageControl1");
+    pages->setCurrentIndex(page);
+    pages->setFocus(Qt::TabFocusReason);
+    QSet<QString> reached;
+    for (int step = 0; step < 40; ++step) {
+        reached.insert(controlName(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+
+    // Everything visible that a mouse can use: inputs, buttons, lists, the tabs, the link labels, the banner.
+    QStringList missed;
+    for (QWidget* widget : window.form.findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (name.isEmpty() || name.startsWith(u"qt_"_s) || !widget->isVisible())
+            continue;
+        const bool usable = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                            qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                            qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTabWidget*>(widget) ||
+                            widget->cursor().shape() == Qt::PointingHandCursor;
+        if (usable && !reached.contains(name))
+            missed.append(name);
+    }
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u", "_s)));
+    QVERIFY(!reached.contains(u"ListBox_Link"_s) && !reached.contains(u"WebBrowser1"_s) &&
+            !reached.contains(u"Button_Search2"_s));
+}
+
+void TestMainWindow::linksOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("address");
+
+    const QString tag = u"qq=tamsolo1.0.20130324"_s;
+    QTest::newRow("Varnaby, Enter") << u"Label2"_s << int(Qt::Key_Return) << build::SiblingSiteUrl + u"/?"_s + tag;
+    QTest::newRow("more software, Space")
+        << u"Label4"_s << int(Qt::Key_Space) << build::HomeSiteUrl + u"/XiaZai/?cls=12&"_s + tag;
+    QTest::newRow("banner, keypad Enter") << u"Image1"_s << int(Qt::Key_Enter) << build::BannerSiteUrl + u"/?"_s + tag;
+}
+
+void TestMainWindow::linksOpenFromTheKeyboard()
+{
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(QString, address);
+
+    Window window;
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    // The search button is the default one: Enter on a link must open the link, not search.
+    control<QComboBox>(window.form, "ComboBox_Search")->setFocus();
+    auto* link = control<QWidget>(window.form, qPrintable(name));
+    link->setFocus(Qt::TabFocusReason);
+    QVERIFY(link->hasFocus());
+    QTest::keyClick(link, Qt::Key(key));
+    QCOMPARE(window.desktop->opened, QList<QUrl>{QUrl(address)});
+    QVERIFY(window.browser->navigations().isEmpty());
+    // The banner shows its focus with a ring over the picture, gone once the focus moves on.
+    auto* ring = window.form.findChild<QWidget*>(u"Image1FocusRing"_s);
+    QCOMPARE(ring->isVisible(), name == u"Image1");
+    control<QWidget>(window.form, "Button4")->setFocus(Qt::TabFocusReason);
+    QVERIFY(!ring->isVisible());
+}
+
+void TestMainWindow::everyControlHasAnAccessibleName()
+{
+    Window window;
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    QStringList unnamed;
+    QList<QWidget*> widgets = window.form.findChildren<QWidget*>();
+    widgets.prepend(&window.form);
+    for (QWidget* widget : std::as_const(widgets)) {
+        const QString name = widget->objectName();
+        if (name.isEmpty() || name.startsWith(u"qt_"_s) || name == u"Image1FocusRing")
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(accessible, qPrintable(name));
+        // A status panel's name is its text, empty before the first search: its description says what it is.
+        if (accessible->text(QAccessible::Name).trimmed().isEmpty() &&
+            accessible->text(QAccessible::Description).trimmed().isEmpty())
+            unnamed.append(name);
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+    // What cannot be read from a picture or a box is named.
+    QCOMPARE(QAccessible::queryAccessibleInterface(control<QWidget>(window.form, "Image1"))->text(QAccessible::Name),
+             u"Kestrova 横幅"_s);
+    // (On Linux a combo box reads out its value as its name; the name set here serves other platforms and
+    // the label names the query box as its buddy.)
+    QCOMPARE(control<QComboBox>(window.form, "ComboBox_WangSu")->accessibleName(), u"网络速度"_s);
+    QCOMPARE(control<QLabel>(window.form, "Label1")->buddy(), control<QWidget>(window.form, "ComboBox_Search"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(control<QWidget>(window.form, "StatusBar1Progress"))
+                 ->text(QAccessible::Name),
+             u"翻页进度"_s);
 }
 
 void TestMainWindow::newWindowIsRefused()
@@ -367,13 +496,112 @@ void TestMainWindow::errorsEndInTheErrorReport()
     // A completion that cannot read the browser's busy state is no dropped step: the one error report
     // shows it, and the program goes on.
     Window window;
-    window.browser->failBusy = true;
-    window.browser->complete();
-    QCOMPARE(window.desktop->errors, QStringList{u"the browser's busy state cannot be read"_s});
-    window.browser->failBusy = false;
-    window.browser->complete();
+    window.browser->setBusyFails(true);
+    window.browser->reportComplete();
+    QCOMPARE(window.desktop->errors, QStringList{u"busy state unavailable"_s});
+    window.browser->setBusyFails(false);
+    window.browser->reportComplete();
     QCOMPARE(window.desktop->errors.size(), 1);
     QCOMPARE(control<QLabel>(window.form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
+}
+
+void TestMainWindow::browserAndTimerReachTheirHandlers()
+{
+    Window window;
+    auto* timer = window.form.findChild<PageTimer*>(u"Timer1"_s);
+    auto& queue = *window.form.findChild<UniqueLineList*>(u"ListBox_LinkLines"_s);
+    auto& results = *window.form.findChild<UniqueLineList*>(u"ListBox_TitleLines"_s);
+    auto* panel0 = control<QLabel>(window.form, "StatusBar1Panel0");
+    QSignalSpy clicks(control<QPushButton>(window.form, "Button_Search2"), &QAbstractButton::clicked);
+    const QString next = u"https://search.test/search?q=%61&first=11"_s;
+    queue.append(next);
+
+    window.browser->setPage(next, {{u"https://soft.example/soft/1.htm"_s, u"one"_s}});
+    window.browser->setRecordReads(true);
+
+    // A tick clicks the hidden second-search button, whose click is the paging step.
+    emit timer->timeout();
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(window.browser->navigations(), QStringList{next});
+    QCOMPARE(queue.count(), 0);
+    QCOMPARE(panel0->text(), u"正在查询..."_s); // the download began
+
+    window.browser->finishNavigation();
+    QCOMPARE(results.lines(), QStringList{u"one<|>https://soft.example/soft/1.htm"_s});
+    // One report, one walk: nothing else listens to the browser.
+    QCOMPARE(window.browser->reads().count(test::FakeBrowser::ReadRecord{test::FakeBrowser::Read::LinkCount, -1}), 1);
+    QCOMPARE(panel0->text(), u"查询完毕..."_s);
+    QVERIFY(timer->isEnabled());
+
+    // The next tick finds the queue empty and ends the run.
+    emit timer->timeout();
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(window.browser->navigations().last(), u"about:blank"_s);
+    QVERIFY(!timer->isEnabled());
+    QVERIFY(window.desktop->errors.isEmpty());
+}
+
+void TestMainWindow::progressThroughAWholeRun()
+{
+    Window window;
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    auto* bar = control<QProgressBar>(window.form, "StatusBar1Progress");
+    auto* panel0 = control<QLabel>(window.form, "StatusBar1Panel0");
+    auto* panel1 = control<QLabel>(window.form, "StatusBar1Panel1");
+    const QRect panel0Place = panel0->geometry();
+    const QRect panel1Place = panel1->geometry();
+    QVERIFY(!bar->isVisible()); // before the first search
+
+    const auto soft = [](int n) { return test::FakeLink{u"https://soft.example/soft/%1.htm"_s.arg(n), u"软件"_s}; };
+    const auto pager = [](int first) {
+        return test::FakeLink{u"https://search.test/search?q=qt&first=%1"_s.arg(first), QString::number(first)};
+    };
+    window.browser->setPage(SearchAddress(u"search.test"_s, u"qt"_s), {soft(1), pager(11), pager(21)});
+    window.browser->setPage(pager(11).href, {soft(2)});
+    window.browser->setPage(pager(21).href, {soft(3), soft(4)});
+    auto* query = control<QComboBox>(window.form, "ComboBox_Search");
+    QTest::keyClicks(query->lineEdit(), u"qt"_s);
+    QTest::mouseClick(control<QPushButton>(window.form, "Button_Search1"), Qt::LeftButton);
+
+    const auto shows = [bar](int done, int total) {
+        return bar->isVisible() && bar->value() == done && bar->maximum() == total &&
+               bar->text() == u"%1 / %2"_s.arg(done).arg(total);
+    };
+    QVERIFY(shows(0, 1));
+    window.browser->finishNavigation();
+    QVERIFY(shows(1, 3));
+    QCOMPARE(panel0->text(), u"查询完毕..."_s);
+    QCOMPARE(panel1->text(), u"共[1个资源]"_s);
+
+    window.timer->advance(3000);
+    QVERIFY(shows(1, 3));
+    QCOMPARE(panel0->text(), u"正在查询..."_s);
+    window.browser->finishNavigation();
+    QVERIFY(shows(2, 3));
+    window.timer->advance(3000);
+    window.browser->finishNavigation();
+    QVERIFY(shows(3, 3));
+    QCOMPARE(panel1->text(), u"共[4个资源]"_s);
+
+    // The tick that finds the queue empty ends the run, and the bar goes.
+    window.timer->advance(3000);
+    QVERIFY(!bar->isVisible());
+    window.browser->finishNavigation(); // the blank page
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(panel0->text(), u"查询完毕..."_s);
+    QCOMPARE(panel1->text(), u"共[4个资源]"_s);
+    QVERIFY(control<QPushButton>(window.form, "Button_Search1")->isEnabled());
+
+    // The panels kept their places, and the bar sits in the status bar clear of both texts.
+    QCOMPARE(panel0->geometry(), panel0Place);
+    QCOMPARE(panel1->geometry(), panel1Place);
+    QCOMPARE(bar->parentWidget()->objectName(), u"StatusBar1"_s);
+    QVERIFY(bar->parentWidget()->rect().contains(bar->geometry()));
+    for (const QString& text : {u"共[99999个资源]"_s, u"Pellinor QQ群:"_s + build::ChatGroupNumber})
+        QVERIFY(panel1->x() + panel1->fontMetrics().horizontalAdvance(text) + 12 < bar->x());
+    QVERIFY(window.desktop->errors.isEmpty());
 }
 
 void TestMainWindow::searchThroughTheWindow()

@@ -9,7 +9,9 @@
 #include "window/Unit1.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +32,7 @@ const QString Version = u"1.0.20130324"_s;
 struct Window
 {
     test::RecordingDesktop* desktop = new test::RecordingDesktop;
-    test::PageFakeBrowser* browser = new test::PageFakeBrowser;
+    test::FakeBrowser* browser = new test::FakeBrowser;
     TForm1 form{std::unique_ptr<WebBrowser>(browser), std::unique_ptr<Desktop>(desktop)};
 
     Window() { form.setSearchHost(u"search.test"_s); }
@@ -69,6 +71,10 @@ private slots:
     void openResult();
     void doubleClickWithNothingSelected_data();
     void doubleClickWithNothingSelected();
+    void copyAddresses_data();
+    void copyAddresses();
+    void resultMenu();
+    void openTakesTheCurrentOfSeveral();
     void queueDoubleClickLoadsPage();
     void queueNavigationErrorIsReported();
     void linkOuts_data();
@@ -145,9 +151,114 @@ void TestWindowActions::doubleClickWithNothingSelected()
 
     QVERIFY(window.desktop->opened.isEmpty());
     QVERIFY(window.desktop->errors.isEmpty());
-    QVERIFY(window.browser->navigations.isEmpty());
+    QVERIFY(window.browser->navigations().isEmpty());
     QCOMPARE(window.results().lines(), lines);
     QCOMPARE(window.queue().lines(), lines);
+}
+
+void TestWindowActions::copyAddresses_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<int>>("clicked"); // the first a plain click, the rest with Ctrl held
+    QTest::addColumn<QString>("copied");
+
+    const QStringList lines{u"7-Zip<|>https://a.example/soft/1.htm"_s, u"<|>https://b.example/soft/2.html"_s,
+                            u"x<|>https://elsewhere.example/<|>https://c.example/soft/3.htm"_s,
+                            u"t<|>https://d.example/soft/a|>b.htm"_s};
+    QTest::newRow("one") << lines << QList<int>{0} << u"https://a.example/soft/1.htm"_s;
+    QTest::newRow("several, in the list's order")
+        << lines << QList<int>{3, 0, 1}
+        << u"https://a.example/soft/1.htm\nhttps://b.example/soft/2.html\nhttps://d.example/soft/a|>b.htm"_s;
+    // The same mended address a double click would open.
+    QTest::newRow("link text holding the delimiter") << lines << QList<int>{2} << u"https://c.example/soft/3.htm"_s;
+}
+
+void TestWindowActions::copyAddresses()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QList<int>, clicked);
+    QFETCH(QString, copied);
+
+    Window window;
+    window.showActive();
+    for (const QString& line : lines)
+        window.results().append(line);
+    QListView* list = window.list("ListBox_Title");
+    for (qsizetype i = 0; i < clicked.size(); ++i) {
+        const QRect cell = list->visualRect(list->model()->index(clicked.at(i), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                          cell.center());
+    }
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), clicked.size());
+    QGuiApplication::clipboard()->setText(u"before"_s);
+
+    QVERIFY(list->hasFocus());
+    QTest::keySequence(list, QKeySequence::Copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+
+    // The menu item does the same.
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    list->findChild<QAction*>(u"MenuItem_CopyAddress"_s)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    QVERIFY(window.desktop->opened.isEmpty());
+    QVERIFY(window.desktop->errors.isEmpty());
+}
+
+void TestWindowActions::resultMenu()
+{
+    Window window;
+    window.showActive();
+    QListView* list = window.list("ListBox_Title");
+    QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList texts;
+    for (const QAction* action : list->actions())
+        texts.append(action->text());
+    QCOMPARE(texts, (QStringList{u"复制地址"_s, u"打开"_s}));
+    auto* copy = list->findChild<QAction*>(u"MenuItem_CopyAddress"_s);
+    auto* open = list->findChild<QAction*>(u"MenuItem_Open"_s);
+
+    // Nothing to act on before a line is selected, and again once a new search has cleared the list.
+    QVERIFY(!copy->isEnabled() && !open->isEnabled());
+    window.results().append(u"a<|>https://a.example/soft/1.htm"_s);
+    window.results().append(u"b<|>https://b.example/soft/2.htm"_s);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    QVERIFY(copy->isEnabled() && open->isEnabled());
+
+    open->trigger();
+    QCOMPARE(window.desktop->opened, QList<QUrl>{QUrl(u"https://b.example/soft/2.htm"_s)});
+
+    QTest::keyClicks(window.queryBox()->lineEdit(), u"a"_s);
+    window.searchButton()->click();
+    QCOMPARE(window.results().count(), 0);
+    QVERIFY(!copy->isEnabled() && !open->isEnabled());
+    QVERIFY(window.desktop->errors.isEmpty());
+}
+
+void TestWindowActions::openTakesTheCurrentOfSeveral()
+{
+    Window window;
+    window.showActive();
+    for (int n = 0; n < 3; ++n)
+        window.results().append(u"r<|>https://r.example/soft/%1.htm"_s.arg(n));
+    QListView* list = window.list("ListBox_Title");
+    const auto cell = [list](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(2));
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), 3);
+    auto* open = window.form.findChild<QAction*>(u"MenuItem_Open"_s);
+
+    // The current line, where the keyboard left it inside the selection.
+    list->selectionModel()->setCurrentIndex(list->model()->index(1, 0), QItemSelectionModel::NoUpdate);
+    open->trigger();
+    // A current line outside the selection does not count: the first selected one does.
+    list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Deselect);
+    open->trigger();
+    // A double click opens the line it lands on: its first click has made that line the selection.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(2));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell(2));
+    QCOMPARE(window.desktop->opened,
+             (QList<QUrl>{QUrl(u"https://r.example/soft/1.htm"_s), QUrl(u"https://r.example/soft/0.htm"_s),
+                          QUrl(u"https://r.example/soft/2.htm"_s)}));
 }
 
 void TestWindowActions::queueDoubleClickLoadsPage()
@@ -160,7 +271,7 @@ void TestWindowActions::queueDoubleClickLoadsPage()
     selectRow(window.list("ListBox_Link"), 1);
     doubleClickRow(window.list("ListBox_Link"), 1);
 
-    QCOMPARE(window.browser->navigations, QStringList{pages.at(1)});
+    QCOMPARE(window.browser->navigations(), QStringList{pages.at(1)});
     QCOMPARE(window.queue().lines(), pages);
 }
 
@@ -168,7 +279,7 @@ void TestWindowActions::queueNavigationErrorIsReported()
 {
     Window window;
     window.queue().append(u"https://search.test/search?q=%61&first=11"_s);
-    window.browser->failNavigate = true;
+    window.browser->setNavigateFails(true);
     selectRow(window.list("ListBox_Link"), 0);
     doubleClickRow(window.list("ListBox_Link"), 0);
 
@@ -269,7 +380,7 @@ void TestWindowActions::enterInQueryBoxStartsSearch()
     window.queryBox()->lineEdit()->insert(u"中"_s);
     QTest::keyClick(window.queryBox()->lineEdit(), Qt::Key_Return);
 
-    QCOMPARE(window.browser->navigations, QStringList{SearchAddress(u"search.test"_s, u"a中"_s)});
+    QCOMPARE(window.browser->navigations(), QStringList{SearchAddress(u"search.test"_s, u"a中"_s)});
     QVERIFY(!window.searchButton()->isEnabled());
     // The query is never added to the box's own list.
     QCOMPARE(window.queryBox()->count(), 0);
@@ -285,7 +396,7 @@ void TestWindowActions::enterBeforeQueryBoxHadFocusDoesNothing()
     window.showActive();
     window.list("ListBox_Title")->setFocus();
     QTest::keyClick(window.list("ListBox_Title"), Qt::Key_Return);
-    QVERIFY(window.browser->navigations.isEmpty());
+    QVERIFY(window.browser->navigations().isEmpty());
     QVERIFY(window.searchButton()->isEnabled());
 }
 
@@ -293,10 +404,11 @@ void TestWindowActions::typingReenablesSearchDuringRun()
 {
     Window window;
     window.showActive();
-    window.browser->links = {{u"https://search.test/search?q=%61&first=11"_s, u"2"_s}};
+    window.browser->setPage(SearchAddress(u"search.test"_s, u"a"_s),
+                            {{u"https://search.test/search?q=%61&first=11"_s, u"2"_s}});
     QTest::keyClicks(window.queryBox()->lineEdit(), u"a"_s);
     window.searchButton()->click();
-    window.browser->complete();
+    window.browser->finishNavigation();
     auto* timer = window.form.findChild<PageTimer*>(u"Timer1"_s);
     QVERIFY(timer && timer->isEnabled()); // the run is paging
     QVERIFY(!window.searchButton()->isEnabled());

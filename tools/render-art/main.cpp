@@ -1,5 +1,5 @@
-// Draws the program's artwork: the 781x97 banner and the magnifier icon in every size a Linux desktop
-// looks for. Run through tools/render-banner; the PNGs it writes are committed under resources/.
+// Draws the program's artwork: the 781x97 banner (and its 200% form) and the magnifier icon in every size a Linux
+// desktop looks for. Run through tools/render-banner; the PNGs it writes are committed under resources/.
 #include "window/BuildValues.h"
 
 #include <QDir>
@@ -13,6 +13,7 @@
 #include <QRadialGradient>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -72,11 +73,13 @@ void drawMagnifier(QPainter& painter, QPointF centre, qreal radius, bool small)
     painter.restore();
 }
 
-QImage renderBanner(const QString& domain)
+// Drawn in the banner's own 781x97 units; `scale` 2 gives the picture for screens at 200%.
+QImage renderBanner(const QString& domain, int scale)
 {
-    QImage image(781, 97, QImage::Format_ARGB32_Premultiplied);
+    QImage image(781 * scale, 97 * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
@@ -146,11 +149,12 @@ QImage renderIcon(int size)
 }
 
 // The theme's drop-down arrow.
-QImage renderArrow()
+QImage renderArrow(int scale)
 {
-    QImage image(10, 6, QImage::Format_ARGB32_Premultiplied);
+    QImage image(10 * scale, 6 * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Steel);
@@ -178,8 +182,16 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QDir resources(QString::fromLocal8Bit(argv[1]));
-    bool ok = save(renderBanner(kestrova::build::HomeSiteDomain), resources.filePath(QStringLiteral("banner.png")));
-    ok = save(renderArrow(), resources.filePath(QStringLiteral("theme/arrow-down.png"))) && ok;
+    bool ok = true;
+    // The @2x pictures serve screens at 200%: the window picks the banner by its pixel ratio, the theme
+    // finds the arrow by its name.
+    for (const auto& [scale, suffix] : {std::pair{1, ""}, std::pair{2, "@2x"}}) {
+        const QString tail = QString::fromLatin1(suffix) + QStringLiteral(".png");
+        ok = save(renderBanner(kestrova::build::HomeSiteDomain, scale),
+                  resources.filePath(QStringLiteral("banner") + tail)) &&
+             ok;
+        ok = save(renderArrow(scale), resources.filePath(QStringLiteral("theme/arrow-down") + tail)) && ok;
+    }
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         ok = save(renderIcon(size),
                   resources.filePath(QStringLiteral("icons/hicolor/%1x%1/apps/kestrova.png").arg(size))) &&
