@@ -1,6 +1,7 @@
 #include "LocalHttpServer.h"
 #include "LocalTlsProxy.h"
 #include "ManualPageTimer.h"
+#include "RunBinding.h"
 #include "browser/NetworkBrowser.h"
 #include "search/SearchRun.h"
 #include "search/StatusLine.h"
@@ -35,25 +36,6 @@ private slots:
 };
 
 namespace {
-
-// The run bound to its browser and timer as the window binds it. Whatever the run connects by itself
-// is cut first, so the handlers run once each.
-void bind(SearchRun& run, WebBrowser& browser, PageTimer& timer, QStringList& errors)
-{
-    QObject::disconnect(&browser, nullptr, &run, nullptr);
-    QObject::disconnect(&timer, nullptr, &run, nullptr);
-    const auto reported = [&errors](auto handler) {
-        try {
-            handler();
-        } catch (const std::exception& error) {
-            errors << QString::fromUtf8(error.what());
-        }
-    };
-    QObject::connect(&browser, &WebBrowser::DownloadBegin, &run, &SearchRun::downloadBegin);
-    QObject::connect(&browser, &WebBrowser::DownloadComplete, &run,
-                     [&run, reported] { reported([&run] { run.downloadComplete(); }); });
-    QObject::connect(&timer, &PageTimer::timeout, &run, [&run, reported] { reported([&run] { run.tick(); }); });
-}
 
 QByteArray linkTo(const QByteArray& href, const QByteArray& text)
 {
@@ -177,7 +159,7 @@ void TestFaultyServers::faultyPageInRun()
     ManualPageTimer timer;
     SearchRun run(browser, results, pageQueue, status, timer);
     QStringList errors;
-    bind(run, browser, timer, errors);
+    bindRun(run, browser, timer, [&errors](const QString& message) { errors << message; });
     run.setSearchHost(u"127.0.0.1:%1"_s.arg(proxy.port()));
     run.setSpeedTextSource([] { return u"极快"_s; });
     QSignalSpy completed(&browser, &WebBrowser::DownloadComplete);

@@ -68,13 +68,16 @@ public:
         return link(index).href;
     }
     QString innerText(int index) const override { return link(index).text; }
+    QString LocationURL() const override { return m_location; }
 
     // Installs the page under way (or reports the current one again) and reports completion; the
     // handlers, walk included, run inside.
     void complete()
     {
-        if (m_busy)
+        if (m_busy) {
             m_document = std::make_shared<const QList<ScriptedLink>>(pageAt(m_pending));
+            m_location = m_pending;
+        }
         m_busy = false;
         ++walkDepth;
         emit DownloadComplete();
@@ -120,6 +123,7 @@ private:
     }
 
     QString m_pending;
+    QString m_location;
     bool m_busy = false;
     std::shared_ptr<const QList<ScriptedLink>> m_document;
 };

@@ -2,6 +2,7 @@
 
 #include "FakeBrowser.h"
 #include "ManualPageTimer.h"
+#include "RunBinding.h"
 #include "search/EncodeQuery.h"
 #include "search/SearchRun.h"
 #include "search/StatusLine.h"
@@ -61,24 +62,6 @@ inline QStringList entriesOf(std::initializer_list<int> numbers)
     for (int number : numbers)
         lines.append(entryOf(softLink(number)));
     return lines;
-}
-
-// What the window does with its handlers: forward the browser's download reports and the timer's ticks to
-// the run, and end every error the run lets through in `report` instead of the event loop.
-inline void bindRun(SearchRun& run, WebBrowser& browser, PageTimer& timer, std::function<void(const QString&)> report)
-{
-    auto guarded = [report](auto step) {
-        return [report, step] {
-            try {
-                step();
-            } catch (const std::exception& error) {
-                report(QString::fromUtf8(error.what()));
-            }
-        };
-    };
-    QObject::connect(&browser, &WebBrowser::DownloadBegin, &run, guarded([&run] { run.downloadBegin(); }));
-    QObject::connect(&browser, &WebBrowser::DownloadComplete, &run, guarded([&run] { run.downloadComplete(); }));
-    QObject::connect(&timer, &PageTimer::timeout, &run, guarded([&run] { run.pageStep(); }));
 }
 
 // The run wired to a scripted browser, a manual timer and plain lists, with the speed text and the
