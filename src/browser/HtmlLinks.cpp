@@ -809,7 +809,13 @@ public:
             if (m_tree->open_elements->length > maximumOpenElements)
                 break;
         }
-        if (myhtml_parse_chunk_end(m_tree) != MyHTML_STATUS_OK)
+        // myhtml's end of input copies overlapping memory when the page stops inside a tag, a doctype, a
+        // comment or the end tag of a raw-text element (found by fuzzing). A browser drops such an unfinished
+        // construct anyway, so the end is left out there: what came before is already in the tree.
+        // A lone "<" at the very end is text; a blank after it makes the tokenizer say so.
+        if (m_tree->state == MyHTML_TOKENIZER_STATE_TAG_OPEN && myhtml_parse_chunk(m_tree, " ", 1) != MyHTML_STATUS_OK)
+            return nullptr;
+        if (endsCleanly() && myhtml_parse_chunk_end(m_tree) != MyHTML_STATUS_OK)
             return nullptr;
         return m_tree;
     }
@@ -818,6 +824,20 @@ public:
     static constexpr qsizetype chunkSize = 16 * 1024;
 
 private:
+    // Whether the input stopped in plain text, the one place where ending it is safe. A <plaintext>
+    // element keeps the tokenizer's state at plain data, so it is looked for among the open elements.
+    bool endsCleanly() const
+    {
+        if (m_tree->state != MyHTML_TOKENIZER_STATE_DATA)
+            return false;
+        const myhtml_tree_list_t* open = m_tree->open_elements;
+        for (size_t i = 0; i < open->length; ++i) {
+            if (myhtml_node_tag_id(open->list[i]) == MyHTML_TAG_PLAINTEXT)
+                return false;
+        }
+        return true;
+    }
+
     myhtml_t* m_parser = nullptr;
     myhtml_tree_t* m_tree = nullptr;
     bool m_ready = false;

@@ -1,5 +1,6 @@
 #include "browser/HtmlLinks.h"
 
+#include <QFile>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -25,6 +26,8 @@ private slots:
     void decodesDeclaredEncoding();
     void invalidUtf8BecomesReplacementCharacters();
     void deepNestingNeedsNoStack();
+    void pageEndingInsideMarkup_data();
+    void pageEndingInsideMarkup();
     void emptyPages_data();
     void emptyPages();
     void baseHref_data();
@@ -117,6 +120,44 @@ void HtmlLinksTest::invalidUtf8BecomesReplacementCharacters()
     QCOMPARE(links[0].innerText, u"bad \uFFFD( bytes\uFFFD"_s);
     QCOMPARE(links[0].href, u"http://soft.example.cn/a%EF%BF%BD%EF%BF%BD.htm"_s);
     QCOMPARE(links[1].href, u"http://soft.example.cn/next"_s);
+}
+
+void HtmlLinksTest::pageEndingInsideMarkup_data()
+{
+    QTest::addColumn<QByteArray>("ending");
+
+    // Cut-off pages: each unfinished construct is dropped as a browser drops it, and the parser copies no
+    // overlapping memory on the way (the sanitizer build checks that).
+    QTest::newRow("tag name") << QByteArray("<metta");
+    QTest::newRow("end tag") << QByteArray("</abc");
+    QTest::newRow("lone less-than") << QByteArray("<");
+    QTest::newRow("quoted attribute") << QByteArray("<a href=\"/y>yy");
+    QTest::newRow("self-closing") << QByteArray("<a b=\"c\"/");
+    QTest::newRow("doctype") << QByteArray("<!DOCTYPE html PUBLIC \"x");
+    QTest::newRow("comment") << QByteArray("<!-- open");
+    QTest::newRow("textarea end tag") << QByteArray("<textarea>aaaa</tex");
+    QTest::newRow("cdata") << QByteArray("<svg><![CDATA[ xx");
+    QTest::newRow("plaintext") << QByteArray("<plaintext>aaaa<a");
+    // Found by fuzzing: myhtml copied overlapping memory at the end of this one.
+    QFile found(QStringLiteral(KESTROVA_TEST_DATA "/browser/cut-tag-after-line-breaks.bin"));
+    QVERIFY(found.open(QIODevice::ReadOnly));
+    QTest::newRow("line breaks and a cut tag") << found.readAll();
+}
+
+void HtmlLinksTest::pageEndingInsideMarkup()
+{
+    QFETCH(QByteArray, ending);
+    // Alone it holds no finished link.
+    QVERIFY(extractLinks(ending, pageAddress).isEmpty());
+    const LinkList links =
+        extractLinks("<p>first <a href=\"/soft/1.htm\">one</a> text before the end " + ending, pageAddress);
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(links[0], (Link{u"http://soft.example.cn/soft/1.htm"_s, u"one"_s}));
+
+    // A link still open at the cut keeps the text it got so far (a <plaintext> adds its own as text).
+    const LinkList open = extractLinks("<a href=\"/soft/2.htm\">open link text " + ending, pageAddress);
+    QCOMPARE(open.size(), 1);
+    QVERIFY2(open[0].innerText.startsWith(u"open link text"_s), qPrintable(open[0].innerText));
 }
 
 void HtmlLinksTest::deepNestingNeedsNoStack()
