@@ -796,6 +796,7 @@ public:
         // Fed in pieces so that a page nesting too deep is cut where it gets there: myhtml scans the
         // whole stack of open elements for most start tags, which turns 100,000 nested blocks into
         // minutes of work. Browsers cap the depth of their trees as well; the links before the cut stay.
+        mycore_incoming_buffer_t* first = nullptr;
         for (qsizetype at = 0, size = 0; at < utf8.size(); at += size) {
             // Pieces end before a tag, so that a cut leaves no half tag behind.
             size = std::min(chunkSize, utf8.size() - at);
@@ -804,11 +805,25 @@ public:
                 if (tag >= 0)
                     size = tag + 1;
             }
-            if (myhtml_parse_chunk(m_tree, utf8.data() + at, size_t(size)) != MyHTML_STATUS_OK)
+            // myhtml looks up the piece holding each attribute and text by walking its list of pieces from
+            // the first one, a walk that grows with the page. The list is linked both ways, so the walk may
+            // as well start at the latest piece, next to where the tokenizer is; the true first comes back below.
+            if (m_tree->incoming_buf) {
+                if (!first)
+                    first = m_tree->incoming_buf_first;
+                m_tree->incoming_buf_first = m_tree->incoming_buf;
+            }
+            const mystatus_t status = myhtml_parse_chunk(m_tree, utf8.data() + at, size_t(size));
+            if (status != MyHTML_STATUS_OK) {
+                if (first)
+                    m_tree->incoming_buf_first = first;
                 return nullptr;
+            }
             if (m_tree->open_elements->length > maximumOpenElements)
                 break;
         }
+        if (first)
+            m_tree->incoming_buf_first = first;
         // myhtml's end of input copies overlapping memory when the page stops inside a tag, a doctype, a
         // comment or the end tag of a raw-text element (found by fuzzing). A browser drops such an unfinished
         // construct anyway, so the end is left out there: what came before is already in the tree.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace kestrova {
 
@@ -65,10 +66,37 @@ std::optional<QByteArray> DecodeBase64Url(QStringView text)
     return bytes;
 }
 
+// Whether the address is an absolute http(s) one whose path cannot come out of QUrl as "/ck/a": a path of
+// letters, digits and delimiters alone, with no escape and no dot segment, keeps its text through parsing.
+// Most links on a page are told apart here without any QUrl work.
+bool CannotBeRedirect(QStringView address)
+{
+    qsizetype at = 0;
+    if (address.startsWith(u"https://"))
+        at = 8;
+    else if (address.startsWith(u"http://"))
+        at = 7;
+    else
+        return false;
+    while (at < address.size() && address[at] != u'/' && address[at] != u'?' && address[at] != u'#')
+        ++at;
+    qsizetype end = at;
+    for (; end < address.size() && address[end] != u'?' && address[end] != u'#'; ++end) {
+        const char16_t c = address[end].unicode();
+        const bool kept = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                          (c < 0x80 && std::char_traits<char>::find("/-_~!$&'()*+,;=:@", 17, char(c)));
+        if (!kept)
+            return false;
+    }
+    return address.sliced(at, end - at) != u"/ck/a";
+}
+
 } // namespace
 
 QString UnwrapEngineRedirect(const QString& address, const QUrl& pageAddress)
 {
+    if (CannotBeRedirect(address))
+        return address;
     // The browser hands over absolute addresses, but a protocol-relative one is resolved here all the same.
     const QUrl url = pageAddress.resolved(QUrl(address));
     if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") || !IsEngineHost(url.host()) ||

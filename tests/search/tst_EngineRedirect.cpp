@@ -63,6 +63,8 @@ void TestEngineRedirect::unwrap_data()
         << Tracked(u"https://A.B.Bing.COM"_s, pc6) << resultPage << pc6Target;
     QTest::newRow("plain http") << Tracked(u"http://www.bing.com"_s, pc6) << resultPage << pc6Target;
     QTest::newRow("u first in the query") << u"https://www.bing.com/ck/a?u="_s + pc6 << resultPage << pc6Target;
+    QTest::newRow("dot segments leading to the path")
+        << u"https://www.bing.com/ck/x/../a?u="_s + pc6 << resultPage << pc6Target;
     QTest::newRow("first u wins over a later bad one")
         << Tracked(u"https://www.bing.com"_s, pc6 + u"&u=garbage"_s) << resultPage << pc6Target;
 
