@@ -1,7 +1,7 @@
 #include "LocalHttpServer.h"
 #include "LocalTlsProxy.h"
+#include "WindowTestKit.h"
 #include "browser/NetworkBrowser.h"
-#include "window/Desktop.h"
 #include "window/Unit1.h"
 
 #include <QAbstractItemModel>
@@ -31,16 +31,6 @@ private slots:
 };
 
 namespace {
-
-class OpenedUrls : public Desktop
-{
-public:
-    QList<QUrl> opened;
-    QStringList errors;
-    void openUrl(const QUrl& url) override { opened << url; }
-    void showMessage(QWidget*, const QString&) override {}
-    void showError(QWidget*, const QString& text) override { errors << text; }
-};
 
 QByteArray linkTo(const QByteArray& href, const QByteArray& text)
 {
@@ -139,8 +129,8 @@ void TestHostilePages::hostilePage()
 
     auto browser = std::make_unique<NetworkBrowser>();
     NetworkBrowser& network = *browser;
-    auto desktop = std::make_unique<OpenedUrls>();
-    OpenedUrls& opened = *desktop;
+    auto desktop = std::make_unique<RecordingDesktop>();
+    RecordingDesktop& opened = *desktop;
     TForm1 form(std::move(browser), std::move(desktop));
     form.setSearchHost(u"127.0.0.1:%1"_s.arg(proxy.port()));
     form.show();

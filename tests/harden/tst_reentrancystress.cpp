@@ -1,6 +1,6 @@
+#include "WindowTestKit.h"
 #include "browser/WebBrowser.h"
 #include "search/PageTimer.h"
-#include "window/Desktop.h"
 #include "window/Unit1.h"
 
 #include <QAbstractItemModel>
@@ -16,6 +16,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
+using namespace kestrova::test;
 
 // Everything the walk's event pump lets in, delivered inside walks again and again on a seeded random
 // schedule: ticks, new searches, double clicks on the result list and nested completions. Built to run
@@ -128,16 +129,6 @@ private:
     std::shared_ptr<const QList<ScriptedLink>> m_document;
 };
 
-class OpenedUrls : public Desktop
-{
-public:
-    QList<QUrl> opened;
-    QStringList errors;
-    void openUrl(const QUrl& url) override { opened << url; }
-    void showMessage(QWidget*, const QString&) override {}
-    void showError(QWidget*, const QString& text) override { errors << text; }
-};
-
 enum Intrusion { Tick, NewSearch, DoubleClick, NestedCompletion, IntrusionCount };
 
 } // namespace
@@ -156,8 +147,8 @@ void TestReentrancyStress::randomIntrusions()
 
     auto owned = std::make_unique<ScriptedBrowser>();
     ScriptedBrowser& browser = *owned;
-    auto desktop = std::make_unique<OpenedUrls>();
-    OpenedUrls& opened = *desktop;
+    auto desktop = std::make_unique<RecordingDesktop>();
+    RecordingDesktop& opened = *desktop;
     TForm1 form(std::move(owned), std::move(desktop));
     form.show();
     auto* query = form.findChild<QComboBox*>(u"ComboBox_Search"_s);
