@@ -783,6 +783,8 @@ public:
             m_ready = m_parser && m_tree &&
                       myhtml_init(m_parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) == MyHTML_STATUS_OK &&
                       myhtml_tree_init(m_tree, m_parser) == MyHTML_STATUS_OK;
+            if (m_ready)
+                myhtml_callback_tree_node_insert_set(m_tree, trueTextCapacity, nullptr);
         }
         if (!m_ready)
             return nullptr;
@@ -824,9 +826,9 @@ public:
         }
         if (first)
             m_tree->incoming_buf_first = first;
-        // myhtml's end of input copies overlapping memory when the page stops inside a tag, a doctype, a
-        // comment or the end tag of a raw-text element (found by fuzzing). A browser drops such an unfinished
-        // construct anyway, so the end is left out there: what came before is already in the tree.
+        // A browser drops a construct the page stops inside (a tag, a doctype, a comment, the end tag of a
+        // raw-text element), while myhtml's end of input turns some into text ("<metta" gives "metta").
+        // So the end is left out there: what came before is already in the tree.
         // A lone "<" at the very end is text; a blank after it makes the tokenizer say so.
         if (m_tree->state == MyHTML_TOKENIZER_STATE_TAG_OPEN && myhtml_parse_chunk(m_tree, " ", 1) != MyHTML_STATUS_OK)
             return nullptr;
@@ -839,6 +841,16 @@ public:
     static constexpr qsizetype chunkSize = 16 * 1024;
 
 private:
+    // myhtml drops leading white space (and the newline after <pre>) by moving a text's start forward
+    // without lowering the capacity it records, so text later joined onto that node ran past the end of
+    // its block into its neighbours. Every text node gets its true capacity back as it enters the tree.
+    static void trueTextCapacity(myhtml_tree_t*, myhtml_tree_node_t* node, void*)
+    {
+        myhtml_token_node_t* token = node->token;
+        if (node->tag_id == MyHTML_TAG__TEXT && token && token->str.data)
+            token->str.size = mchar_async_get_size_by_data(token->str.data);
+    }
+
     // Whether the input stopped in plain text, the one place where ending it is safe. A <plaintext>
     // element keeps the tokenizer's state at plain data, so it is looked for among the open elements.
     bool endsCleanly() const

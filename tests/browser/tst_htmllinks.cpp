@@ -28,6 +28,8 @@ private slots:
     void deepNestingNeedsNoStack();
     void pageEndingInsideMarkup_data();
     void pageEndingInsideMarkup();
+    void textJoinedOntoTrimmedText_data();
+    void textJoinedOntoTrimmedText();
     void emptyPages_data();
     void emptyPages();
     void baseHref_data();
@@ -158,6 +160,30 @@ void HtmlLinksTest::pageEndingInsideMarkup()
     const LinkList open = extractLinks("<a href=\"/soft/2.htm\">open link text " + ending, pageAddress);
     QCOMPARE(open.size(), 1);
     QVERIFY2(open[0].innerText.startsWith(u"open link text"_s), qPrintable(open[0].innerText));
+}
+
+void HtmlLinksTest::textJoinedOntoTrimmedText_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<LinkList>("expected");
+
+    // The parser trims white space off the front of these texts, then joins the text after a stray end tag
+    // onto them. The join once wrote past the end of the trimmed text's memory; under the sanitizers the
+    // first row fails on it (found by fuzzing), the others overwrote neighbouring texts unseen.
+    const LinkList one{{u"http://soft.example.cn/soft/1.htm"_s, u"one"_s}};
+    QTest::newRow("white space and a NUL before the first text")
+        << "<!doctype html>\n" + QByteArray(16, ' ') + '\0' + "a</b>bcdefghijklm<a href=/soft/1.htm>one</a>" << one;
+    QTest::newRow("white space after the head")
+        << "<html><head></head>" + QByteArray(40, ' ') + "a</b>bcdefghijklmnop<a href=/soft/1.htm>one</a>" << one;
+    QTest::newRow("line break opening a <pre>") << QByteArray("<a href=/soft/1.htm><pre>\nab</b>cd</b>ef</pre></a>")
+                                                << LinkList{{u"http://soft.example.cn/soft/1.htm"_s, u"abcdef"_s}};
+}
+
+void HtmlLinksTest::textJoinedOntoTrimmedText()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(LinkList, expected);
+    QCOMPARE(extractLinks(page, pageAddress), expected);
 }
 
 void HtmlLinksTest::deepNestingNeedsNoStack()
