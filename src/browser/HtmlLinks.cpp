@@ -117,14 +117,14 @@ QByteArray decoderName(const QByteArray& label)
     return label;
 }
 
-// Runs of collapsible white space become one space; block boundaries become line breaks.
+// Runs of collapsible white space become one space; block boundaries become line breaks. The text is
+// gathered as UTF-8, where every collapsible space is one byte, and decoded once at the end.
 class InnerTextBuilder
 {
 public:
     void text(const char* data, size_t length, bool preserve)
     {
-        const QString text = QString::fromUtf8(data, qsizetype(length));
-        const auto isSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+        const QByteArrayView text(data, qsizetype(length));
         qsizetype i = 0;
         while (i < text.size()) {
             if (!preserve && isSpace(text[i])) {
@@ -139,10 +139,10 @@ public:
                 ++end;
             flushBreaks();
             if (m_pendingSpace)
-                m_out += u' ';
+                m_out += ' ';
             m_pendingSpace = false;
-            m_out += QStringView(text).sliced(i, end - i);
-            m_atLineStart = text[end - 1] == u'\n';
+            m_out += text.sliced(i, end - i);
+            m_atLineStart = text[end - 1] == '\n';
             i = end;
         }
     }
@@ -153,7 +153,7 @@ public:
         if (!m_out.isEmpty())
             m_pendingBreaks = std::max(m_pendingBreaks, count);
     }
-    void literal(QChar c)
+    void literal(char c)
     {
         // A forced break or a cell's tab ends the line: the space before it collapses away.
         flushBreaks();
@@ -172,23 +172,24 @@ public:
         // Leading and trailing white space is trimmed; a no-break space stays, as in a browser.
         qsizetype begin = 0;
         qsizetype end = m_out.size();
-        auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-        while (begin < end && blank(m_out[begin]))
+        while (begin < end && isSpace(m_out[begin]))
             ++begin;
-        while (end > begin && blank(m_out[end - 1]))
+        while (end > begin && isSpace(m_out[end - 1]))
             --end;
-        return m_out.sliced(begin, end - begin);
+        return QString::fromUtf8(QByteArrayView(m_out).sliced(begin, end - begin));
     }
 
 private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
     void flushBreaks()
     {
         if (m_pendingBreaks > 0)
-            m_out += QString(m_pendingBreaks, u'\n');
+            m_out.append(m_pendingBreaks, '\n');
         m_pendingBreaks = 0;
     }
 
-    QString m_out;
+    QByteArray m_out;
     int m_pendingBreaks = 0;
     bool m_pendingSpace = false;
     bool m_atLineStart = true;
@@ -389,7 +390,7 @@ QString innerText(myhtml_tree_node_t* element)
             if (tag == MyHTML_TAG__COMMENT || isUnrendered(node))
                 return false;
             if (isTag(node, MyHTML_TAG_BR)) {
-                builder.literal(u'\n');
+                builder.literal('\n');
                 return false;
             }
             if (const int breaks = blockBreaks(node))
@@ -406,9 +407,9 @@ QString innerText(myhtml_tree_node_t* element)
             if (preservesSpace(node))
                 --preserveDepth;
             if (isCell(node) && isCell(nextElementSibling(node)))
-                builder.literal(u'\t');
+                builder.literal('\t');
             else if (isTag(node, MyHTML_TAG_TR) && hasFollowingRow(node))
-                builder.literal(u'\n');
+                builder.literal('\n');
             else if (const int breaks = blockBreaks(node))
                 builder.requiredBreaks(breaks);
         });
@@ -644,7 +645,7 @@ public:
         if (!queryEncoding.isEmpty())
             m_queryEncoder.emplace(queryEncoding.constData());
         if (isWebScheme(base.scheme()))
-            m_webBase = parseWebUrl(base.toString(QUrl::FullyEncoded), nullptr);
+            setWebBase(parseWebUrl(base.toString(QUrl::FullyEncoded), nullptr));
     }
     // Resolves against the address a <base href> gave, if it is an http(s) address, else the page's.
     HrefResolver(const QUrl& page, const QByteArray& queryEncoding, const QString& baseHref)
@@ -654,7 +655,7 @@ public:
         if (!m_webBase || !(scheme.isEmpty() || isWebScheme(scheme)))
             return;
         if (std::optional<WebUrl> base = parseWebUrl(clean(baseHref), &*m_webBase)) {
-            m_webBase = std::move(base);
+            setWebBase(std::move(base));
             m_base = QUrl(m_webBase->serialize());
         }
     }
@@ -663,6 +664,12 @@ public:
     QString resolve(const QString& written) const
     {
         const QString reference = clean(written);
+        if (isCanonicalAbsolute(reference))
+            return reference;
+        if (m_webBase && reference.startsWith(u"//") && isCanonicalHostAndTail(QStringView(reference).sliced(2)))
+            return m_webBase->scheme + u':' + reference;
+        if (m_webBase && isCanonicalRootRelative(reference))
+            return m_origin + reference;
         const QStringView scheme = schemeOf(reference);
         if (m_webBase ? scheme.isEmpty() || isWebScheme(scheme) : isWebScheme(scheme)) {
             const std::optional<WebUrl> url = parseWebUrl(reference, m_webBase ? &*m_webBase : nullptr);
@@ -673,6 +680,67 @@ public:
     }
 
 private:
+    // Most links of a result page are written exactly as the browser would serialize them. The checks
+    // below recognize those in one pass; anything they are unsure of takes the full parse.
+
+    // Characters some part of an address escapes, and the backslash that http(s) reads as a slash.
+    static bool mayChange(char16_t c)
+    {
+        return c <= 0x20 || c >= 0x7F || c == u'"' || c == u'<' || c == u'>' || c == u'`' || c == u'{' || c == u'}' ||
+               c == u'|' || c == u'^' || c == u'\'' || c == u'\\';
+    }
+
+    // A path, query and fragment that serialize as written: no character to escape, no dot segment.
+    static bool isCanonicalTail(QStringView tail)
+    {
+        bool inPath = true;
+        for (qsizetype i = 0; i < tail.size(); ++i) {
+            const char16_t c = tail[i].unicode();
+            if (mayChange(c))
+                return false;
+            if (c == u'?' || c == u'#')
+                inPath = false;
+            else if (inPath && c == u'.' && i > 0 && tail[i - 1] == u'/')
+                return false;
+            else if (inPath && c == u'%' && i + 2 < tail.size() && tail[i + 1] == u'2' &&
+                     (tail[i + 2] == u'e' || tail[i + 2] == u'E'))
+                return false;
+        }
+        return true;
+    }
+
+    // "host/..." with a plain lower-case host name and a canonical rest, as it follows "//".
+    static bool isCanonicalHostAndTail(QStringView address)
+    {
+        qsizetype at = 0;
+        qsizetype lastLabel = 0;
+        for (; at < address.size() && address[at] != u'/'; ++at) {
+            const QChar c = address[at];
+            if (c == u'.')
+                lastLabel = at + 1;
+            else if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-'))
+                return false;
+        }
+        // A host ending in a number or a dot, or a missing path, takes the full parse.
+        if (at == 0 || at == address.size() || lastLabel == at || address[lastLabel].isDigit())
+            return false;
+        return isCanonicalTail(address.sliced(at));
+    }
+
+    // "http://host/..." or "https://host/...".
+    static bool isCanonicalAbsolute(QStringView reference)
+    {
+        if (reference.startsWith(u"https://"))
+            return isCanonicalHostAndTail(reference.sliced(8));
+        return reference.startsWith(u"http://") && isCanonicalHostAndTail(reference.sliced(7));
+    }
+
+    // "/path..." on an http(s) page: the page's origin in front of a canonical rest.
+    static bool isCanonicalRootRelative(QStringView reference)
+    {
+        return reference.size() > 1 && reference[0] == u'/' && reference[1] != u'/' && isCanonicalTail(reference);
+    }
+
     QString clean(const QString& written) const
     {
         // Most addresses need nothing done.
@@ -746,8 +814,15 @@ private:
         return encoded;
     }
 
+    void setWebBase(std::optional<WebUrl> base)
+    {
+        m_webBase = std::move(base);
+        m_origin = m_webBase ? m_webBase->scheme + u"://"_qs + m_webBase->authority : QString();
+    }
+
     QUrl m_base;
     std::optional<WebUrl> m_webBase;
+    QString m_origin; // scheme://authority of m_webBase
     mutable std::optional<QStringEncoder> m_queryEncoder;
 };
 

@@ -34,6 +34,8 @@ private slots:
     void emptyPages();
     void baseHref_data();
     void baseHref();
+    void resolvesAsABrowser_data();
+    void resolvesAsABrowser();
 };
 
 void HtmlLinksTest::declaredCharset_data()
@@ -256,6 +258,50 @@ void HtmlLinksTest::baseHref()
     const LinkList links = extractLinks(page, pageAddress);
     QCOMPARE(links.size(), 1);
     QCOMPARE(links[0].href, href);
+}
+
+void HtmlLinksTest::resolvesAsABrowser_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("resolved");
+
+    // Addresses a result page writes as the browser serializes them come back unchanged; the rows around
+    // them each differ in one detail that the browser does change.
+    QTest::newRow("absolute, canonical") << u"https://soft.example.cn/soft/1.htm?a=1&b=2#top"_s
+                                         << u"https://soft.example.cn/soft/1.htm?a=1&b=2#top"_s;
+    QTest::newRow("root relative, canonical")
+        << u"/search?q=%E4%B8%8B&first=11"_s << u"https://cn.bing.com/search?q=%E4%B8%8B&first=11"_s;
+    QTest::newRow("other scheme than the page's") << u"http://soft.example.cn/x"_s << u"http://soft.example.cn/x"_s;
+    QTest::newRow("dot file is no dot segment") << u"/a/.hidden/x"_s << u"https://cn.bing.com/a/.hidden/x"_s;
+    QTest::newRow("numeric host") << u"https://10.0.0.1/x"_s << u"https://10.0.0.1/x"_s;
+    QTest::newRow("no path") << u"https://soft.example.cn"_s << u"https://soft.example.cn/"_s;
+    QTest::newRow("query without path") << u"https://soft.example.cn?x"_s << u"https://soft.example.cn/?x"_s;
+    QTest::newRow("dot segments, plain and escaped")
+        << u"https://soft.example.cn/a/./b/%2E%2E/c"_s << u"https://soft.example.cn/a/c"_s;
+    QTest::newRow("relative dot segments") << u"/a/b/../c"_s << u"https://cn.bing.com/a/c"_s;
+    QTest::newRow("apostrophe in query") << u"https://soft.example.cn/q?it's"_s
+                                         << u"https://soft.example.cn/q?it%27s"_s;
+    QTest::newRow("bar and caret in path") << u"/p|q^r"_s << u"https://cn.bing.com/p%7Cq%5Er"_s;
+    QTest::newRow("backtick in fragment") << u"/x#a`b"_s << u"https://cn.bing.com/x#a%60b"_s;
+    QTest::newRow("upper-case host") << u"https://Soft.Example.cn/x"_s << u"https://soft.example.cn/x"_s;
+    QTest::newRow("default port") << u"https://soft.example.cn:443/x"_s << u"https://soft.example.cn/x"_s;
+    QTest::newRow("backslash") << u"https://soft.example.cn/a\\b"_s << u"https://soft.example.cn/a/b"_s;
+    QTest::newRow("protocol relative") << u"//soft.example.cn/x?y#z"_s << u"https://soft.example.cn/x?y#z"_s;
+    QTest::newRow("protocol relative, no path") << u"//soft.example.cn"_s << u"https://soft.example.cn/"_s;
+    QTest::newRow("protocol relative, dot segment") << u"//soft.example.cn/a/../b"_s << u"https://soft.example.cn/b"_s;
+    QTest::newRow("non-ASCII path") << u"/软件"_s << u"https://cn.bing.com/%E8%BD%AF%E4%BB%B6"_s;
+}
+
+void HtmlLinksTest::resolvesAsABrowser()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, resolved);
+    QString attribute = written;
+    attribute.replace(u'&', u"&amp;"_s).replace(u'"', u"&quot;"_s);
+    const LinkList links =
+        extractLinks(u"<a href=\"%1\">x</a>"_s.arg(attribute).toUtf8(), QUrl(u"https://cn.bing.com/search?q=x"_s));
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(links[0].href, resolved);
 }
 
 QTEST_GUILESS_MAIN(HtmlLinksTest)
