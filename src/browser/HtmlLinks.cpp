@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kestrova {
@@ -141,7 +142,7 @@ public:
             if (m_pendingSpace)
                 m_out += ' ';
             m_pendingSpace = false;
-            m_out += text.sliced(i, end - i);
+            m_out.append(text.data() + i, size_t(end - i));
             m_atLineStart = text[end - 1] == '\n';
             i = end;
         }
@@ -150,7 +151,7 @@ public:
     {
         m_pendingSpace = false;
         m_atLineStart = true;
-        if (!m_out.isEmpty())
+        if (!m_out.empty())
             m_pendingBreaks = std::max(m_pendingBreaks, count);
     }
     void literal(char c)
@@ -170,13 +171,13 @@ public:
     QString result() const
     {
         // Leading and trailing white space is trimmed; a no-break space stays, as in a browser.
-        qsizetype begin = 0;
-        qsizetype end = m_out.size();
+        size_t begin = 0;
+        size_t end = m_out.size();
         while (begin < end && isSpace(m_out[begin]))
             ++begin;
         while (end > begin && isSpace(m_out[end - 1]))
             --end;
-        return QString::fromUtf8(QByteArrayView(m_out).sliced(begin, end - begin));
+        return QString::fromUtf8(m_out.data() + begin, qsizetype(end - begin));
     }
 
 private:
@@ -185,11 +186,11 @@ private:
     void flushBreaks()
     {
         if (m_pendingBreaks > 0)
-            m_out.append(m_pendingBreaks, '\n');
+            m_out.append(size_t(m_pendingBreaks), '\n');
         m_pendingBreaks = 0;
     }
 
-    QByteArray m_out;
+    std::string m_out;
     int m_pendingBreaks = 0;
     bool m_pendingSpace = false;
     bool m_atLineStart = true;
