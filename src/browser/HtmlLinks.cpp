@@ -927,8 +927,9 @@ private:
             token->str.size = mchar_async_get_size_by_data(token->str.data);
     }
 
-    // Whether the input stopped in plain text, the one place where ending it is safe. A <plaintext>
-    // element keeps the tokenizer's state at plain data, so it is looked for among the open elements.
+    // Whether the input stopped in plain text, where myhtml's end of input adds nothing a browser would not.
+    // A <plaintext> element keeps the tokenizer's state at plain data, so it is looked for among the open
+    // elements.
     bool endsCleanly() const
     {
         if (m_tree->state != MyHTML_TOKENIZER_STATE_DATA)
