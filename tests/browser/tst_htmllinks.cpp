@@ -169,10 +169,15 @@ void HtmlLinksTest::textJoinedOntoTrimmedText_data()
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<LinkList>("expected");
 
-    // The parser trims white space off the front of these texts, then joins the text after a stray end tag
-    // onto them. The join once wrote past the end of the trimmed text's memory; under the sanitizers the
-    // first row fails on it (found by fuzzing), the others overwrote neighbouring texts unseen.
+    // The parser trims white space off the front of these texts, then joins later text onto them. The join
+    // once wrote past the end of the trimmed text's memory: over the link that stood between the two in
+    // the first row (a table pushes the text after its row out in front of itself), onto the joined text
+    // itself in the second (found by fuzzing, seen under the sanitizers), and unseen in the others.
     const LinkList one{{u"http://soft.example.cn/soft/1.htm"_s, u"one"_s}};
+    QTest::newRow("text pushed out of a table")
+        << "<!doctype html>\n" + QByteArray(40, ' ') +
+               "a<table><tr><td><a href=/soft/1.htm>one</a></td></tr>bcdefghijklmnopqrstuvwxyz0123</table>"
+        << one;
     QTest::newRow("white space and a NUL before the first text")
         << "<!doctype html>\n" + QByteArray(16, ' ') + '\0' + "a</b>bcdefghijklm<a href=/soft/1.htm>one</a>" << one;
     QTest::newRow("white space after the head")
