@@ -13,9 +13,11 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrova {
@@ -123,6 +125,9 @@ QByteArray decoderName(const QByteArray& label)
 class InnerTextBuilder
 {
 public:
+    // Writes into buffer, which one page's links share so that each text needs no allocation of its own.
+    explicit InnerTextBuilder(std::string& buffer) : m_out(buffer) { m_out.clear(); }
+
     void text(const char* data, size_t length, bool preserve)
     {
         const QByteArrayView text(data, qsizetype(length));
@@ -190,7 +195,7 @@ private:
         m_pendingBreaks = 0;
     }
 
-    std::string m_out;
+    std::string& m_out;
     int m_pendingBreaks = 0;
     bool m_pendingSpace = false;
     bool m_atLineStart = true;
@@ -373,9 +378,9 @@ template <typename Enter, typename Leave> void walk(myhtml_tree_node_t* root, En
 
 // The link itself is measured even when hidden: a browser then gives its text content, which this
 // matches up to white space.
-QString innerText(myhtml_tree_node_t* element)
+QString innerText(myhtml_tree_node_t* element, std::string& buffer)
 {
-    InnerTextBuilder builder;
+    InnerTextBuilder builder(buffer);
     int preserveDepth = preservesSpace(element) ? 1 : 0;
     walk(
         element,
@@ -417,11 +422,11 @@ QString innerText(myhtml_tree_node_t* element)
     return builder.result();
 }
 
-QString attributeValue(myhtml_tree_attr_t* attribute)
+QByteArrayView attributeBytes(myhtml_tree_attr_t* attribute)
 {
     size_t length = 0;
     const char* value = myhtml_attribute_value(attribute, &length);
-    return value ? QString::fromUtf8(value, qsizetype(length)) : QString();
+    return value ? QByteArrayView(value, qsizetype(length)) : QByteArrayView();
 }
 
 bool isSpecialScheme(QStringView scheme)
@@ -661,16 +666,22 @@ public:
         }
     }
 
-    // Resolves as a browser's href getter does; an address that does not parse is returned as written.
+    // Resolves an href attribute's UTF-8 value as a browser's href getter does; an address that does not
+    // parse is returned as written.
+    QString resolve(QByteArrayView utf8) const
+    {
+        if (isCanonicalAbsolute(utf8))
+            return QString::fromLatin1(utf8);
+        if (m_webBase && utf8.startsWith("//") && isCanonicalHostAndTail(utf8.sliced(2)))
+            return withPrefix(m_webBase->scheme + u':', utf8);
+        if (m_webBase && isCanonicalRootRelative(utf8))
+            return withPrefix(m_origin, utf8);
+        return resolve(QString::fromUtf8(utf8));
+    }
+
     QString resolve(const QString& written) const
     {
         const QString reference = clean(written);
-        if (isCanonicalAbsolute(reference))
-            return reference;
-        if (m_webBase && reference.startsWith(u"//") && isCanonicalHostAndTail(QStringView(reference).sliced(2)))
-            return m_webBase->scheme + u':' + reference;
-        if (m_webBase && isCanonicalRootRelative(reference))
-            return m_origin + reference;
         const QStringView scheme = schemeOf(reference);
         if (m_webBase ? scheme.isEmpty() || isWebScheme(scheme) : isWebScheme(scheme)) {
             const std::optional<WebUrl> url = parseWebUrl(reference, m_webBase ? &*m_webBase : nullptr);
@@ -682,64 +693,83 @@ public:
 
 private:
     // Most links of a result page are written exactly as the browser would serialize them. The checks
-    // below recognize those in one pass; anything they are unsure of takes the full parse.
+    // below recognize those in one pass over the attribute's bytes; anything they are unsure of (any
+    // byte outside ASCII among them) takes the full parse.
 
-    // Characters some part of an address escapes, and the backslash that http(s) reads as a slash.
-    static bool mayChange(char16_t c)
+    // Bytes some part of an address escapes or drops, and the backslash that http(s) reads as a slash.
+    static bool mayChange(char c)
     {
-        return c <= 0x20 || c >= 0x7F || c == u'"' || c == u'<' || c == u'>' || c == u'`' || c == u'{' || c == u'}' ||
-               c == u'|' || c == u'^' || c == u'\'' || c == u'\\';
+        static constexpr std::array<bool, 256> table = [] {
+            std::array<bool, 256> changes{};
+            for (int byte = 0; byte < 256; ++byte)
+                changes[size_t(byte)] = byte <= 0x20 || byte >= 0x7F;
+            for (const unsigned char c : std::string_view("\"<>`{}|^'\\"))
+                changes[c] = true;
+            return changes;
+        }();
+        return table[static_cast<unsigned char>(c)];
     }
 
     // A path, query and fragment that serialize as written: no character to escape, no dot segment.
-    static bool isCanonicalTail(QStringView tail)
+    static bool isCanonicalTail(QByteArrayView tail)
     {
         bool inPath = true;
         for (qsizetype i = 0; i < tail.size(); ++i) {
-            const char16_t c = tail[i].unicode();
+            const char c = tail[i];
             if (mayChange(c))
                 return false;
-            if (c == u'?' || c == u'#')
+            if (c == '?' || c == '#')
                 inPath = false;
-            else if (inPath && c == u'.' && i > 0 && tail[i - 1] == u'/')
+            else if (inPath && c == '.' && i > 0 && tail[i - 1] == '/')
                 return false;
-            else if (inPath && c == u'%' && i + 2 < tail.size() && tail[i + 1] == u'2' &&
-                     (tail[i + 2] == u'e' || tail[i + 2] == u'E'))
+            else if (inPath && c == '%' && i + 2 < tail.size() && tail[i + 1] == '2' &&
+                     (tail[i + 2] == 'e' || tail[i + 2] == 'E'))
                 return false;
         }
         return true;
     }
 
     // "host/..." with a plain lower-case host name and a canonical rest, as it follows "//".
-    static bool isCanonicalHostAndTail(QStringView address)
+    static bool isCanonicalHostAndTail(QByteArrayView address)
     {
         qsizetype at = 0;
         qsizetype lastLabel = 0;
-        for (; at < address.size() && address[at] != u'/'; ++at) {
-            const QChar c = address[at];
-            if (c == u'.')
+        for (; at < address.size() && address[at] != '/'; ++at) {
+            const char c = address[at];
+            if (c == '.')
                 lastLabel = at + 1;
-            else if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-'))
+            else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
                 return false;
         }
         // A host ending in a number or a dot, or a missing path, takes the full parse.
-        if (at == 0 || at == address.size() || lastLabel == at || address[lastLabel].isDigit())
+        if (at == 0 || at == address.size() || lastLabel == at ||
+            (address[lastLabel] >= '0' && address[lastLabel] <= '9'))
             return false;
         return isCanonicalTail(address.sliced(at));
     }
 
     // "http://host/..." or "https://host/...".
-    static bool isCanonicalAbsolute(QStringView reference)
+    static bool isCanonicalAbsolute(QByteArrayView reference)
     {
-        if (reference.startsWith(u"https://"))
+        if (reference.startsWith("https://"))
             return isCanonicalHostAndTail(reference.sliced(8));
-        return reference.startsWith(u"http://") && isCanonicalHostAndTail(reference.sliced(7));
+        return reference.startsWith("http://") && isCanonicalHostAndTail(reference.sliced(7));
     }
 
     // "/path..." on an http(s) page: the page's origin in front of a canonical rest.
-    static bool isCanonicalRootRelative(QStringView reference)
+    static bool isCanonicalRootRelative(QByteArrayView reference)
     {
-        return reference.size() > 1 && reference[0] == u'/' && reference[1] != u'/' && isCanonicalTail(reference);
+        return reference.size() > 1 && reference[0] == '/' && reference[1] != '/' && isCanonicalTail(reference);
+    }
+
+    // prefix + an ASCII reference, in one allocation.
+    static QString withPrefix(const QString& prefix, QByteArrayView ascii)
+    {
+        QString out;
+        out.reserve(prefix.size() + ascii.size());
+        out += prefix;
+        out += QLatin1StringView(ascii);
+        return out;
     }
 
     QString clean(const QString& written) const
@@ -990,12 +1020,14 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
     if (!tree)
         return {};
 
+    // The href as the attribute holds it: the tree's memory lasts until the next parse on this thread.
     struct Found
     {
-        QString href;
+        QByteArrayView href;
         QString innerText;
     };
     std::vector<Found> found;
+    std::string textBuffer;
     QString baseHref;
     bool haveBase = false;
     walk(
@@ -1011,26 +1043,16 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
                 return false;
             if (tag == MyHTML_TAG_A || tag == MyHTML_TAG_AREA) {
                 if (myhtml_tree_attr_t* href = myhtml_attribute_by_key(node, "href", 4))
-                    found.push_back({attributeValue(href), innerText(node)});
+                    found.push_back({attributeBytes(href), innerText(node, textBuffer)});
             } else if (tag == MyHTML_TAG_BASE && !haveBase) {
                 if (myhtml_tree_attr_t* href = myhtml_attribute_by_key(node, "href", 4)) {
                     haveBase = true;
-                    baseHref = attributeValue(href);
+                    baseHref = QString::fromUtf8(attributeBytes(href));
                 }
             }
             return true;
         },
         [](myhtml_tree_node_t*, bool) {});
-    // Reuse pays for pages of a usual size; after an outsized one the pools go back instead of staying
-    // at its size for as long as the thread lives.
-    if (utf8.size() > 2 * 1024 * 1024) {
-        parser.release();
-#ifdef __GLIBC__
-        // glibc keeps what a worker thread freed in that thread's heap; hand it back to the system.
-        malloc_trim(0);
-#endif
-    }
-
     // The first <base href> counts wherever it stands; it resolves against the page's own address, and a
     // base that is no http(s) address is ignored.
     const HrefResolver resolver =
@@ -1039,6 +1061,17 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
     links.reserve(qsizetype(found.size()));
     for (Found& link : found)
         links.append({resolver.resolve(link.href), std::move(link.innerText)});
+
+    // Reuse pays for pages of a usual size; after an outsized one the pools go back instead of staying
+    // at its size for as long as the thread lives.
+    if (utf8.size() > 2 * 1024 * 1024) {
+        std::vector<Found>().swap(found);
+        parser.release();
+#ifdef __GLIBC__
+        // glibc keeps what a worker thread freed in that thread's heap; hand it back to the system.
+        malloc_trim(0);
+#endif
+    }
     return links;
 }
 
