@@ -676,19 +676,7 @@ public:
             return withPrefix(m_webBase->scheme + u':', utf8);
         if (m_webBase && isCanonicalRootRelative(utf8))
             return withPrefix(m_origin, utf8);
-        return resolve(QString::fromUtf8(utf8));
-    }
-
-    QString resolve(const QString& written) const
-    {
-        const QString reference = clean(written);
-        const QStringView scheme = schemeOf(reference);
-        if (m_webBase ? scheme.isEmpty() || isWebScheme(scheme) : isWebScheme(scheme)) {
-            const std::optional<WebUrl> url = parseWebUrl(reference, m_webBase ? &*m_webBase : nullptr);
-            return url ? url->serialize() : written;
-        }
-        const std::optional<QUrl> url = parseOther(reference);
-        return url ? url->toString(QUrl::FullyEncoded) : written;
+        return resolveInFull(QString::fromUtf8(utf8));
     }
 
 private:
@@ -770,6 +758,19 @@ private:
         out += prefix;
         out += QLatin1StringView(ascii);
         return out;
+    }
+
+    // The full parse, for any address the checks above are unsure of.
+    QString resolveInFull(const QString& written) const
+    {
+        const QString reference = clean(written);
+        const QStringView scheme = schemeOf(reference);
+        if (m_webBase ? scheme.isEmpty() || isWebScheme(scheme) : isWebScheme(scheme)) {
+            const std::optional<WebUrl> url = parseWebUrl(reference, m_webBase ? &*m_webBase : nullptr);
+            return url ? url->serialize() : written;
+        }
+        const std::optional<QUrl> url = parseOther(reference);
+        return url ? url->toString(QUrl::FullyEncoded) : written;
     }
 
     QString clean(const QString& written) const
