@@ -16,6 +16,7 @@ struct Link
 {
     QString href;      // absolute address, or the attribute as written when it is no valid address
     QString innerText; // visible text, white space collapsed and trimmed
+    bool inHeading = false; // an ancestor is h1 to h6
 
     friend bool operator==(const Link&, const Link&) = default;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
@@ -14,6 +15,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Why a load failed, as a browser tells it before it reports the load complete.
+struct NavigateFailure
+{
+    enum class Kind {
+        HttpStatus,       // the server answered with an error status (httpStatus)
+        Refused,          // connection refused, reset or the host unreachable
+        HostNotFound,     // the name did not resolve
+        Certificate,      // TLS failed: the certificate is not trusted
+        Timeout,          // the page did not arrive within the deadline
+        TooLarge,         // the page is over the size cap
+        NotWebPage,       // the answer is not HTML, or the address is not one the browser loads
+        TooManyRedirects, // a redirect chain too long, or a loop
+        Other,
+    };
+    Kind kind = Kind::Other;
+    int httpStatus = 0; // for HttpStatus
+    QString detail;     // the network layer's own words, for the curious
+};
+
 // Everything the finder needs of a web browser, nothing more. Reads always go to the document that is
 // current at the moment of the call, so a caller that outlives a page sees the next one.
 class WebBrowser : public QObject
@@ -24,6 +44,12 @@ public:
 
     // Starts loading and returns at once; a new navigation abandons the one under way.
     virtual void Navigate(const QString& address) = 0;
+    // The same, as a browser follows a link: the referrer is sent as the page the link was on.
+    virtual void NavigateFrom(const QString& address, const QString& referrer)
+    {
+        Q_UNUSED(referrer);
+        Navigate(address);
+    }
     // True from Navigate until that navigation's DownloadComplete has been reported.
     virtual bool Busy() const = 0;
     // The address of the current document after redirects; empty while there is none.
@@ -34,9 +60,46 @@ public:
     virtual int linkCount() const = 0;
     virtual QString href(int index) const = 0;
     virtual QString innerText(int index) const = 0;
+    // Whether the link stands inside a heading (h1 to h6), as its ancestors in the DOM show. A browser
+    // that cannot tell says no.
+    virtual bool inHeading(int index) const
+    {
+        Q_UNUSED(index);
+        return false;
+    }
+
+    // What the current document holds beyond its links, for telling one kind of page from another. A
+    // selector is one or more compound selectors (a tag name, #id, .class, or several of them run together,
+    // such as li.b_no) joined by blanks, each matching a descendant of the one before, as in CSS. Each
+    // throws BrowserError when there is no document, or for an index past the matches; a browser that
+    // keeps no more than the links throws for all of them.
+    virtual QString documentTitle() const { throw BrowserError("this browser keeps no page outline"); }
+    virtual int elementCount(const QString& selector) const
+    {
+        Q_UNUSED(selector);
+        throw BrowserError("this browser keeps no page outline");
+    }
+    // The text content of a match, white space collapsed and trimmed.
+    virtual QString elementText(const QString& selector, int index) const
+    {
+        Q_UNUSED(selector);
+        Q_UNUSED(index);
+        throw BrowserError("this browser keeps no page outline");
+    }
+    // An attribute of a match; empty when the element does not have it.
+    virtual QString elementAttribute(const QString& selector, int index, const QString& name) const
+    {
+        Q_UNUSED(selector);
+        Q_UNUSED(index);
+        Q_UNUSED(name);
+        throw BrowserError("this browser keeps no page outline");
+    }
 
 signals:
     void DownloadBegin();
+    // A load failed, and why; DownloadComplete follows it as for any load. Not reported for a navigation
+    // that was abandoned.
+    void NavigateError(const QString& address, const kestrova::NavigateFailure& failure);
     // A load finished, failed or was abandoned; a failed load leaves a document with no links.
     void DownloadComplete();
     // A request to open a new window; a receiver refuses it by setting cancel to true.
@@ -44,3 +107,5 @@ signals:
 };
 
 } // namespace kestrova
+
+Q_DECLARE_METATYPE(kestrova::NavigateFailure)

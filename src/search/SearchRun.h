@@ -12,6 +12,23 @@ namespace kestrova {
 
 class WebBrowser;
 class UniqueLineList;
+
+// How a run ended, as the window and the terminal front end say it.
+struct RunOutcome
+{
+    enum class Kind {
+        Finished,        // every queued page was tried; failedPages of them did not load
+        FirstPageFailed, // the first result page did not load: nothing was searched
+        Challenge,       // the engine asked to verify a person instead of answering
+        EmptySkeleton,   // the engine answered with a page that holds no results and says nothing
+        NoMorePages,     // the engine stopped serving further pages; the rows found so far stand
+    };
+    Kind kind = Kind::Finished;
+    QString status;       // the activity text the run ended with
+    QString detail;       // the whole reason, address and error as the network layer gave them
+    int failedPages = 0;  // result pages that did not load
+    QUrl searchAddress;   // the first result page's address, for opening the search in a real browser
+};
 class StatusLine;
 class PageTimer;
 
@@ -55,6 +72,11 @@ public:
 
 signals:
     void searchEnabledChanged(bool enabled);
+    // A walk added rows [first, first + count) to the result list from result page `page` (1 for the first).
+    // Sent once the walk of that page is over, so rows a heading link retitled carry their final text.
+    void rowsHarvested(int page, int first, int count);
+    // The run is over: the queue ran out, the engine stopped it, or its first page failed. Sent once a run.
+    void runEnded(const kestrova::RunOutcome& outcome);
     // Either figure changed; a total of 0 means the run has ended (or never began).
     void progressChanged(int done, int total);
 
@@ -89,3 +111,5 @@ private:
 };
 
 } // namespace kestrova
+
+Q_DECLARE_METATYPE(kestrova::RunOutcome)
