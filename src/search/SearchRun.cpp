@@ -135,7 +135,8 @@ void SearchRun::visitLink(int index)
 {
     // Each value is read afresh where it is used.
     if (linkAddress(index).contains(u"&first=") && !m_secondSearch) {
-        if (!m_pageQueue.contains(linkAddress(index))) {
+        const bool room = m_pageLimit <= 0 || m_pageQueue.count() + 1 < m_pageLimit;
+        if (room && !m_pageQueue.contains(linkAddress(index))) {
             m_pageQueue.append(linkAddress(index));
             if (m_pagesTotal > 0)
                 setProgress(m_pagesDone, m_pagesTotal + 1);

@@ -47,6 +47,8 @@ public:
               PageTimer& timer, QObject* parent = nullptr);
 
     void setSearchHost(const QString& host) { m_searchHost = host; }
+    // Result pages a run loads at most, the first included; 0 for every page the first one queues.
+    void setPageLimit(int pages) { m_pageLimit = pages; }
     // Where the speed selector's current text is read from, afresh at every idle completion.
     void setSpeedTextSource(std::function<QString()> source) { m_speedText = std::move(source); }
     // Runs between two links of a walk; by default it lets the event loop run so the window stays live.
@@ -106,6 +108,7 @@ private:
     bool m_runEnded = false;
     int m_pagesDone = 0;
     int m_pagesTotal = 0;
+    int m_pageLimit = 0;
     // A page the run sent the browser to has not yet completed with the browser idle.
     bool m_pageUnderWay = false;
 };
