@@ -62,19 +62,19 @@ QRect BatchedListView::visualRect(const QModelIndex& index) const
 {
     // Painting asks only for rows laid out; a held row is asked for from outside and must have its place.
     if (holdsRows() && index.isValid() && index.row() >= m_heldFirst)
-        const_cast<BatchedListView*>(this)->releaseRows();
+        const_cast<BatchedListView*>(this)->placeHeldRows();
     return QListView::visualRect(index);
 }
 
 QModelIndex BatchedListView::indexAt(const QPoint& point) const
 {
-    const_cast<BatchedListView*>(this)->releaseRows();
+    const_cast<BatchedListView*>(this)->placeHeldRows();
     return QListView::indexAt(point);
 }
 
 void BatchedListView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    releaseRows();
+    placeHeldRows();
     QListView::scrollTo(index, hint);
 }
 
@@ -107,14 +107,14 @@ void BatchedListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start,
 bool BatchedListView::event(QEvent* event)
 {
     if (isInput(event))
-        releaseRows();
+        placeHeldRows();
     return QListView::event(event);
 }
 
 bool BatchedListView::viewportEvent(QEvent* event)
 {
     if (isInput(event))
-        releaseRows();
+        placeHeldRows();
     return QListView::viewportEvent(event);
 }
 
@@ -127,6 +127,14 @@ void BatchedListView::releaseRows()
     dropRows();
     QListView::rowsInserted(rootIndex(), first, last);
     m_layoutPending = true;
+}
+
+void BatchedListView::placeHeldRows()
+{
+    // Not every step of QListView that reads the layout lays out what is pending first (moving the cursor
+    // does not): the held rows are laid out here and now.
+    if (holdsRows())
+        doItemsLayout();
 }
 
 void BatchedListView::dropRows()

@@ -40,6 +40,8 @@ protected:
 private:
     // Hands the held rows to the list view, which lays them out at its next chance.
     void releaseRows();
+    // Lays the held rows out at once, for whatever needs their places now.
+    void placeHeldRows();
     void dropRows();
 
     int m_interval = 50;
