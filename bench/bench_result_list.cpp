@@ -79,8 +79,8 @@ void BM_HarvestPage(benchmark::State& state)
         if (window.results->rowCount() != rows)
             state.SkipWithError("the page's rows were not all listed");
     }
-    state.counters["per_row"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate |
-                                                                     benchmark::Counter::kInvert);
+    state.counters["per_row"] =
+        benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The next result page's 1,000 articles added to a list that already holds `rows`: the cost of a row at
@@ -107,8 +107,8 @@ void BM_AddRowsToList(benchmark::State& state)
             state.SkipWithError("the second page's rows were not all listed");
         state.ResumeTiming();
     }
-    state.counters["per_row"] = benchmark::Counter(double(added), benchmark::Counter::kIsIterationInvariantRate |
-                                                                      benchmark::Counter::kInvert);
+    state.counters["per_row"] =
+        benchmark::Counter(double(added), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace
