@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/PageOutline.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -38,5 +40,15 @@ inline constexpr std::size_t maximumOpenElements = 2048;
 // <base href> resolve. contentType is the HTTP Content-Type header, if any; pages that declare no
 // charset are read as UTF-8.
 LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
+
+// A page as one parse gives it: its links, as extractLinks lists them, and its outline.
+struct ParsedPage
+{
+    LinkList links;
+    PageOutline outline;
+};
+
+// The same parse as extractLinks, keeping the page's outline too.
+ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
 
 } // namespace kestrova
