@@ -48,6 +48,9 @@ struct ParsedPage
     PageOutline outline;
 };
 
+// A loaded page as a browser holds it, never changed once built.
+using PageDocument = std::shared_ptr<const ParsedPage>;
+
 // The same parse as extractLinks, keeping the page's outline too.
 ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
 
