@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
@@ -26,11 +27,12 @@ public:
     static constexpr std::string_view keptAttributes[] = {"id",     "class",  "name", "type",       "role",
                                                           "action", "method", "href", "aria-label", "title"};
 
-    // Far past what any real result page holds (the 1 MiB benchmark page has 30,000 elements); elements
-    // after it are left out, and their text still counts for the elements they stand in.
+    // Far past what a real page holds (a result page has about 500, the 1 MiB benchmark page 13,563, so a
+    // page of that density at the 8 MiB size cap 110,000); elements after it are left out, and their text
+    // still counts for the elements they stand in.
     static constexpr int defaultMaximumElements = 200'000;
 
-    // A compound selector list joined by descendant combinators: "li.b_algo", "#b_results li", "div.x.y".
+    // Compound selectors joined by descendant combinators: "li.b_algo", "#b_results li", "div.x.y".
     class Selector
     {
     public:
