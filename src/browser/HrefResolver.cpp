@@ -87,6 +87,21 @@ QString withPrefix(const QString& prefix, QByteArrayView ascii)
     return out;
 }
 
+// Bytes a browser escapes in the query of an http(s) address: controls, blanks, the characters that end a
+// query or an attribute, and every byte outside ASCII.
+bool escapedInQuery(uchar byte)
+{
+    return byte <= 0x20 || byte >= 0x7F || byte == '"' || byte == '#' || byte == '<' || byte == '>' || byte == '\'';
+}
+
+// An address whose path is no path of slashes but opaque text, as about:blank or mailto:...; nothing is
+// relative to it but a fragment.
+bool hasOpaquePath(const QUrl& url)
+{
+    return !url.scheme().isEmpty() && !isSpecialScheme(url.scheme()) && url.authority().isEmpty() &&
+           !url.path().startsWith(u'/');
+}
+
 } // namespace
 
 HrefResolver::HrefResolver(const QUrl& base, const QByteArray& queryEncoding) : m_base(base)
@@ -171,6 +186,9 @@ QString HrefResolver::clean(const QString& written) const
 
 std::optional<QUrl> HrefResolver::parseOther(const QString& reference) const
 {
+    // A browser keeps such an href as written.
+    if (!reference.isEmpty() && !reference.startsWith(u'#') && schemeOf(reference).isEmpty() && hasOpaquePath(m_base))
+        return std::nullopt;
     const QUrl relative(reference, QUrl::TolerantMode);
     if (!relative.isValid() && !reference.isEmpty())
         return std::nullopt;
@@ -196,7 +214,12 @@ QString HrefResolver::encodeQuery(const QString& reference, qsizetype queryAt, q
         while (j < query.size() && query[j].unicode() >= 0x80)
             ++j;
         const QByteArray bytes = (*m_queryEncoder)(query.sliced(i, j - i));
-        encoded += QString::fromLatin1(bytes.toPercentEncoding());
+        for (const char byte : bytes) {
+            if (escapedInQuery(uchar(byte)))
+                encoded += u'%' + QString::number(uchar(byte), 16).toUpper().rightJustified(2, u'0');
+            else
+                encoded += QLatin1Char(byte);
+        }
         i = j - 1;
     }
     encoded += QStringView(reference).sliced(queryEnd);
