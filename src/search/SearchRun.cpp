@@ -2,6 +2,7 @@
 
 #include "browser/WebBrowser.h"
 #include "search/EncodeQuery.h"
+#include "search/EnginePages.h"
 #include "search/EngineRedirect.h"
 #include "search/FailureText.h"
 #include "search/PageTimer.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QUrlQuery>
 
 #include <exception>
 
@@ -91,6 +93,15 @@ void SearchRun::startSearch(const QString& query)
     m_firstPageFailure.clear();
     m_firstPageDetail.clear();
     m_lastFailureDetail.clear();
+    m_engineStop.clear();
+    m_stopKind = RunOutcome::Kind::Finished;
+    m_pagerAddress.clear();
+    m_firstPageAddresses.clear();
+    m_judged = false;
+    if (m_offered) {
+        m_offered = false;
+        emit browserOfferChanged(false);
+    }
     m_pageUnderWay = false;
     setProgress(0, 0);
     const QString address = SearchAddress(m_searchHost, query);
@@ -139,6 +150,7 @@ void SearchRun::navigateError(const QString& address, const NavigateFailure& fai
 {
     if (!m_pageUnderWay)
         return; // not a result page of this run (the blank page, or a page loaded by hand)
+    m_judged = true; // a page that did not load is no answer of the engine's
     m_lastFailureDetail = FailureDetail(address, failure);
     if (m_page == 1 && !m_secondSearch) {
         m_firstPageFailure = u"查询失败："_s + FailureReason(failure);
@@ -159,6 +171,10 @@ void SearchRun::downloadComplete()
     const quint64 search = m_search;
     const int rowsBefore = m_results.count();
     const int page = m_page;
+    if (!judgePage()) {
+        completionTail();
+        return;
+    }
     try {
         // The count is read once; every other value comes from the document current at that moment, so a
         // walk that outlives its page goes on over the next one and stops at the first read that fails.
@@ -252,10 +268,63 @@ QString SearchRun::resultEntry(int index) const
     return text + u"<|>"_s + address;
 }
 
+bool SearchRun::judgePage()
+{
+    // Only a page of this run that loaded, once, and only once the browser is done with it.
+    if (!m_pageUnderWay || m_judged || m_runEnded || browserBusy())
+        return true;
+    m_judged = true;
+    try {
+        const bool firstPage = m_pagerAddress.isEmpty();
+        switch (classifyResultPage(m_browser)) {
+        case PageKind::Challenge:
+            stopPaging(u"搜索引擎要求验证"_s, RunOutcome::Kind::Challenge);
+            return false;
+        case PageKind::EmptySkeleton:
+            stopPaging(u"搜索引擎没有返回结果页"_s, RunOutcome::Kind::EmptySkeleton);
+            return false;
+        case PageKind::NoResults:
+            return true;
+        case PageKind::Results:
+            break;
+        }
+        if (firstPage) {
+            const QStringList addresses = resultAddresses(m_browser);
+            m_firstPageAddresses = QSet<QString>(addresses.cbegin(), addresses.cend());
+            return true;
+        }
+        const int firstAsked = QUrlQuery(QUrl(m_pagerAddress)).queryItemValue(u"first"_s).toInt();
+        if (servesPageOneAgain(m_browser, firstAsked, m_firstPageAddresses)) {
+            stopPaging(u"搜索引擎未提供更多页面"_s, RunOutcome::Kind::NoMorePages);
+            return false;
+        }
+    } catch (const std::exception&) {
+        // A browser that cannot tell what the page holds leaves it to the walk, as before.
+    }
+    return true;
+}
+
+void SearchRun::stopPaging(const QString& text, RunOutcome::Kind kind)
+{
+    // The rest of the queue would be more of the same: the run ends at the next tick, as when it runs out.
+    m_engineStop = text;
+    m_stopKind = kind;
+    m_secondSearch = true;
+    while (m_pageQueue.count() > 0)
+        m_pageQueue.removeFirst();
+    setProgress(m_pagesDone, m_pagesDone + 1);
+    if (kind != RunOutcome::Kind::NoMorePages && !m_offered) {
+        m_offered = true;
+        emit browserOfferChanged(true);
+    }
+}
+
 QString SearchRun::endText() const
 {
     if (!m_firstPageFailure.isEmpty())
         return m_firstPageFailure;
+    if (!m_engineStop.isEmpty())
+        return m_engineStop;
     if (m_failedPages > 0)
         return u"查询完毕（%1页未能载入）"_s.arg(m_failedPages);
     return doneText();
@@ -287,9 +356,12 @@ void SearchRun::completionTail()
         }
     }
     m_timer.setEnabled(true);
-    // A failed first page is said from its completion on; other failures wait for the end of the run.
+    // A failed first page and an engine that would not answer are said from that completion on; failed
+    // later pages and the end of the engine's pages wait for the end of the run.
     if (!m_firstPageFailure.isEmpty())
         m_status.setActivity(m_firstPageFailure, m_firstPageDetail);
+    else if (!m_engineStop.isEmpty() && m_stopKind != RunOutcome::Kind::NoMorePages)
+        m_status.setActivity(m_engineStop, m_browser.LocationURL());
     else
         m_status.setActivity(doneText());
 }
@@ -308,6 +380,8 @@ void SearchRun::pageStep()
             // Only a navigation that started gives up its line; a failed one is tried again next tick.
             m_pageQueue.removeFirst();
             ++m_page;
+            m_pagerAddress = address;
+            m_judged = false;
             m_pageUnderWay = m_pagesTotal > 0;
         } else {
             endRun();
@@ -328,7 +402,7 @@ void SearchRun::endRun()
     setProgress(0, 0);
     if (first && m_page > 0) {
         RunOutcome outcome;
-        outcome.kind = m_firstPageFailure.isEmpty() ? RunOutcome::Kind::Finished : RunOutcome::Kind::FirstPageFailed;
+        outcome.kind = !m_firstPageFailure.isEmpty() ? RunOutcome::Kind::FirstPageFailed : m_stopKind;
         outcome.status = endText();
         outcome.detail = endDetail();
         outcome.failedPages = m_failedPages;

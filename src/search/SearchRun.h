@@ -88,6 +88,9 @@ signals:
     void rowsHarvested(int page, int first, int count);
     // The run is over: the queue ran out, the engine stopped it, or its first page failed. Sent once a run.
     void runEnded(const kestrova::RunOutcome& outcome);
+    // The engine would not answer this client (it asked for a check, or sent an empty page): the search is
+    // worth opening in a real browser. Sent with false when a new search starts.
+    void browserOfferChanged(bool offered);
     // Either figure changed; a total of 0 means the run has ended (or never began).
     void progressChanged(int done, int total);
 
@@ -96,6 +99,9 @@ private:
     void visitResult(int index);
     bool leadsToThisEngine(const QString& address) const;
     QString endText() const;
+    // Reads what kind of page the browser holds and acts on it; false when the page is not to be walked.
+    bool judgePage();
+    void stopPaging(const QString& text, RunOutcome::Kind kind);
     QString endDetail() const;
     bool browserBusy() const;
     void endRun();
@@ -141,6 +147,17 @@ private:
     QString m_firstPageDetail;
     QString m_lastFailureDetail;
     int m_failedPages = 0;
+    // Why the engine stopped the run (a check, an empty page, no further pages), said as it happens or at
+    // the end; empty while it did not.
+    QString m_engineStop;
+    RunOutcome::Kind m_stopKind = RunOutcome::Kind::Finished;
+    bool m_offered = false;
+    // The pager address the browser was sent to for the page under way; empty for the first page.
+    QString m_pagerAddress;
+    // The result addresses of the first page, to tell it when the engine serves it again.
+    QSet<QString> m_firstPageAddresses;
+    // The page under way has been judged (a page may report completion more than once).
+    bool m_judged = false;
 };
 
 } // namespace kestrova
