@@ -1,5 +1,7 @@
 #include "browser/HtmlLinks.h"
 
+#include "browser/UrlParser.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -456,200 +458,15 @@ bool isWebScheme(QStringView scheme)
     return scheme.compare(u"http", Qt::CaseInsensitive) == 0 || scheme.compare(u"https", Qt::CaseInsensitive) == 0;
 }
 
-// An http(s) address split the way a browser keeps it: every part already escaped as the browser
-// serializes it, escapes that the page wrote kept exactly as written (QUrl would normalize them).
-struct WebUrl
-{
-    QString scheme; // lower case
-    QString authority;
-    QString path;
-    std::optional<QString> query;
-    std::optional<QString> fragment;
-
-    QString serialize() const
-    {
-        QString out = scheme + u"://"_qs + authority + path;
-        if (query)
-            out += u'?' + *query;
-        if (fragment)
-            out += u'#' + *fragment;
-        return out;
-    }
-};
-
-enum class UrlPart { Path, Query, Fragment };
-
-bool mustEscape(char16_t c, UrlPart part)
-{
-    if (c <= 0x20 || c == 0x7F || c == u'"' || c == u'<' || c == u'>')
-        return true;
-    switch (part) {
-    case UrlPart::Path:
-        return c == u'`' || c == u'{' || c == u'}' || c == u'|' || c == u'^';
-    case UrlPart::Query:
-        return c == u'\'';
-    case UrlPart::Fragment:
-        return c == u'`';
-    }
-    return false;
-}
-
-QString escape(QStringView text, UrlPart part)
-{
-    if (std::none_of(text.begin(), text.end(),
-                     [part](QChar c) { return c.unicode() >= 0x80 || mustEscape(c.unicode(), part); }))
-        return text.toString();
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.unicode() < 0x80 && !mustEscape(c.unicode(), part)) {
-            out += c;
-            continue;
-        }
-        qsizetype j = i + 1;
-        if (c.isHighSurrogate() && j < text.size() && text[j].isLowSurrogate())
-            ++j;
-        const QByteArray bytes = c.unicode() < 0x80 ? QByteArray(1, char(c.unicode())) : text.sliced(i, j - i).toUtf8();
-        for (const char byte : bytes)
-            out += u'%' + QString::number(uchar(byte), 16).toUpper().rightJustified(2, u'0');
-        i = j - 1;
-    }
-    return out;
-}
-
-bool isDotSegment(QStringView segment, bool twoDots)
-{
-    const QString lowered = segment.toString().toLower().replace(u"%2e"_qs, u"."_qs);
-    return lowered == (twoDots ? u".."_qs : u"."_qs);
-}
-
-// Resolves "." and ".." segments (written plainly or as %2e) of an absolute path.
-QString normalizePath(QStringView path)
-{
-    // Most paths have no dot segment at all.
-    if (!path.contains(u"/."_qs) && !path.contains(u"%2e"_qs, Qt::CaseInsensitive))
-        return path.toString();
-    QStringList out;
-    const QList<QStringView> segments = path.sliced(1).split(u'/');
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        const bool last = i + 1 == segments.size();
-        if (isDotSegment(segments[i], true)) {
-            if (!out.isEmpty())
-                out.removeLast();
-            if (last)
-                out.append(QString());
-        } else if (isDotSegment(segments[i], false)) {
-            if (last)
-                out.append(QString());
-        } else {
-            out.append(segments[i].toString());
-        }
-    }
-    return u'/' + out.join(u'/');
-}
-
-// userinfo@host:port, with the host in its ASCII form and a default port dropped; nullopt when invalid.
-std::optional<QString> parseAuthority(QStringView authority, const QString& scheme)
-{
-    // A plain lower-case host name is its own serialization; anything else (upper case, port, user,
-    // international or numeric host) goes through QUrl.
-    const bool plain = !authority.isEmpty() && std::all_of(authority.begin(), authority.end(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
-    });
-    const qsizetype lastLabel = authority.lastIndexOf(u'.') + 1;
-    if (plain && lastLabel < authority.size() && !authority[lastLabel].isDigit())
-        return authority.toString();
-    QUrl url;
-    url.setScheme(scheme);
-    url.setAuthority(authority.toString(), QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return std::nullopt;
-    QString out;
-    if (!url.userInfo().isEmpty())
-        out += url.userInfo(QUrl::FullyEncoded) + u'@';
-    const QString host = url.host(QUrl::FullyEncoded);
-    out += host.contains(u':') ? u'[' + host + u']' : host;
-    const int port = url.port();
-    if (port >= 0 && !(port == 80 && scheme == u"http") && !(port == 443 && scheme == u"https"))
-        out += u':' + QString::number(port);
-    return out;
-}
-
-// Parses an http(s) reference, absolute or relative to base, as a browser's URL parser does for these
-// schemes; nullopt when it is no valid http(s) address.
-std::optional<WebUrl> parseWebUrl(QStringView input, const WebUrl* base)
-{
-    WebUrl url;
-    QStringView rest = input;
-    const QStringView scheme = schemeOf(input);
-    if (!scheme.isEmpty()) {
-        if (!isWebScheme(scheme))
-            return std::nullopt;
-        url.scheme = scheme.toString().toLower();
-        rest = input.sliced(scheme.size() + 1);
-        // "http:page.htm" on an http page is relative; otherwise any number of slashes leads the host.
-        if (base && url.scheme == base->scheme && !rest.startsWith(u'/'))
-            url.scheme.clear();
-        else
-            while (rest.startsWith(u'/'))
-                rest = rest.sliced(1);
-    } else if (!base) {
-        return std::nullopt;
-    }
-    QString restOwned = url.scheme.isEmpty() ? rest.toString() : u"//"_qs + rest.toString();
-    if (url.scheme.isEmpty())
-        url.scheme = base->scheme;
-
-    qsizetype fragmentAt = restOwned.indexOf(u'#');
-    if (fragmentAt >= 0) {
-        url.fragment = escape(QStringView(restOwned).sliced(fragmentAt + 1), UrlPart::Fragment);
-        restOwned.truncate(fragmentAt);
-    }
-    const qsizetype queryAt = restOwned.indexOf(u'?');
-    std::optional<QString> query;
-    if (queryAt >= 0) {
-        query = escape(QStringView(restOwned).sliced(queryAt + 1), UrlPart::Query);
-        restOwned.truncate(queryAt);
-    }
-    const QStringView path = restOwned;
-
-    if (path.startsWith(u"//")) {
-        const QStringView afterSlashes = path.sliced(2);
-        qsizetype slash = afterSlashes.indexOf(u'/');
-        const QStringView authority = slash < 0 ? afterSlashes : afterSlashes.first(slash);
-        const std::optional<QString> parsed = parseAuthority(authority, url.scheme);
-        if (!parsed)
-            return std::nullopt;
-        url.authority = *parsed;
-        url.path = normalizePath(escape(slash < 0 ? u"/"_qs : afterSlashes.sliced(slash).toString(), UrlPart::Path));
-        url.query = query;
-        return url;
-    }
-    if (!base)
-        return std::nullopt;
-    url.authority = base->authority;
-    if (path.isEmpty()) {
-        url.path = base->path;
-        url.query = queryAt >= 0 ? query : base->query;
-        return url;
-    }
-    const QString escaped = escape(path, UrlPart::Path);
-    if (path.startsWith(u'/'))
-        url.path = normalizePath(escaped);
-    else
-        url.path = normalizePath(QStringView(base->path).first(base->path.lastIndexOf(u'/') + 1).toString() + escaped);
-    url.query = query;
-    return url;
-}
-
 class HrefResolver
 {
 public:
     HrefResolver(const QUrl& base, const QByteArray& queryEncoding) : m_base(base)
     {
         if (!queryEncoding.isEmpty())
-            m_queryEncoder.emplace(queryEncoding.constData());
+            m_queryEncoding.emplace(queryEncoding);
+        if (m_queryEncoding && !m_queryEncoding->isValid())
+            m_queryEncoding.reset();
         if (isWebScheme(base.scheme()))
             setWebBase(parseWebUrl(base.toString(QUrl::FullyEncoded), nullptr));
     }
@@ -657,10 +474,10 @@ public:
     HrefResolver(const QUrl& page, const QByteArray& queryEncoding, const QString& baseHref)
         : HrefResolver(page, queryEncoding)
     {
-        const QStringView scheme = schemeOf(clean(baseHref));
+        const QStringView scheme = schemeOf(stripped(baseHref));
         if (!m_webBase || !(scheme.isEmpty() || isWebScheme(scheme)))
             return;
-        if (std::optional<WebUrl> base = parseWebUrl(clean(baseHref), &*m_webBase)) {
+        if (std::optional<WebUrl> base = parseWebUrl(baseHref, &*m_webBase, encoding())) {
             setWebBase(std::move(base));
             m_base = QUrl(m_webBase->serialize());
         }
@@ -763,23 +580,24 @@ private:
     // The full parse, for any address the checks above are unsure of.
     QString resolveInFull(const QString& written) const
     {
-        const QString reference = clean(written);
+        const QString reference = stripped(written);
         const QStringView scheme = schemeOf(reference);
         if (m_webBase ? scheme.isEmpty() || isWebScheme(scheme) : isWebScheme(scheme)) {
-            const std::optional<WebUrl> url = parseWebUrl(reference, m_webBase ? &*m_webBase : nullptr);
+            const std::optional<WebUrl> url = parseWebUrl(reference, m_webBase ? &*m_webBase : nullptr, encoding());
             return url ? url->serialize() : written;
         }
-        const std::optional<QUrl> url = parseOther(reference);
+        const std::optional<QUrl> url = parseOther(clean(reference));
         return url ? url->toString(QUrl::FullyEncoded) : written;
     }
 
-    QString clean(const QString& written) const
+    QueryEncoding* encoding() const { return m_queryEncoding ? &*m_queryEncoding : nullptr; }
+
+    // Browsers drop leading and trailing C0 controls and spaces, and every tab and line break.
+    static QString stripped(const QString& written)
     {
         // Most addresses need nothing done.
-        if (!m_queryEncoder &&
-            std::none_of(written.begin(), written.end(), [](QChar c) { return c.unicode() <= 0x20 || c == u'\\'; }))
+        if (std::none_of(written.begin(), written.end(), [](QChar c) { return c.unicode() <= 0x20; }))
             return written;
-        // Browsers drop leading and trailing C0 controls and spaces, and every tab and line break.
         qsizetype begin = 0;
         qsizetype end = written.size();
         while (begin < end && written[begin].unicode() <= 0x20)
@@ -791,7 +609,15 @@ private:
         for (qsizetype i = begin; i < end; ++i)
             if (written[i] != u'\t' && written[i] != u'\n' && written[i] != u'\r')
                 reference += written[i];
+        return reference;
+    }
 
+    // An address of another scheme, stripped, with the backslashes that its scheme reads as slashes turned
+    // and its query in the page's encoding.
+    QString clean(QString reference) const
+    {
+        if (!m_queryEncoding && !reference.contains(u'\\'))
+            return reference;
         const QStringView scheme = schemeOf(reference);
         const bool special = isSpecialScheme(scheme.isEmpty() ? QStringView(m_base.scheme()) : scheme);
         qsizetype queryAt = -1;
@@ -801,11 +627,10 @@ private:
                 queryAt = i;
                 break;
             }
-            // In http(s) addresses a backslash is a slash.
             if (special && reference[i] == u'\\')
                 reference[i] = u'/';
         }
-        if (m_queryEncoder && queryAt >= 0)
+        if (m_queryEncoding && queryAt >= 0)
             reference = encodeQuery(reference, queryAt, fragmentAt < 0 ? reference.size() : fragmentAt);
         return reference;
     }
@@ -838,8 +663,7 @@ private:
             qsizetype j = i;
             while (j < query.size() && query[j].unicode() >= 0x80)
                 ++j;
-            const QByteArray bytes = (*m_queryEncoder)(query.sliced(i, j - i));
-            encoded += QString::fromLatin1(bytes.toPercentEncoding());
+            m_queryEncoding->append(query.sliced(i, j - i), encoded);
             i = j - 1;
         }
         encoded += QStringView(reference).sliced(queryEnd);
@@ -849,13 +673,13 @@ private:
     void setWebBase(std::optional<WebUrl> base)
     {
         m_webBase = std::move(base);
-        m_origin = m_webBase ? m_webBase->scheme + u"://"_qs + m_webBase->authority : QString();
+        m_origin = m_webBase ? m_webBase->origin() : QString();
     }
 
     QUrl m_base;
     std::optional<WebUrl> m_webBase;
     QString m_origin; // scheme://authority of m_webBase
-    mutable std::optional<QStringEncoder> m_queryEncoder;
+    mutable std::optional<QueryEncoding> m_queryEncoding;
 };
 
 // One parser and tree per thread, cleaned and reused: building them afresh for every page costs more in
@@ -1010,7 +834,8 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
         if (decoder.isValid()) {
             converted = QString(decoder(page)).toUtf8();
             utf8 = converted;
-            queryEncoding = name;
+            // The gbk labels name gb18030 with one difference, which shows only when encoding a query.
+            queryEncoding = name == "GB18030" && label != "gb18030" ? QByteArrayLiteral("GBK") : name;
         }
     }
     if (utf8.startsWith("\xEF\xBB\xBF"))

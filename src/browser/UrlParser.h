@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringEncoder>
+#include <QStringView>
+
+#include <optional>
+
+namespace kestrova {
+
+// An http(s) URL record of the URL standard, each part kept in its serialized form.
+struct WebUrl
+{
+    QString scheme; // "http" or "https"
+    QString username;
+    QString password;
+    QString host;
+    int port = -1;   // -1 for the scheme's default port
+    QString path;    // "/" + each segment, "" for an empty list
+    std::optional<QString> query;
+    std::optional<QString> fragment;
+
+    // scheme://userinfo@host:port, what the URL serializer writes before the path.
+    QString origin() const;
+    QString serialize() const;
+};
+
+// A page's legacy encoding (its charset is not UTF-8), in which the query of its addresses is sent.
+// What the encoding cannot hold goes as an HTML character reference, as the encoding standard says.
+class QueryEncoding
+{
+public:
+    // name is a decoder name ("GB18030", "windows-1252", ...); "GBK" is gb18030 with the euro sign at
+    // 0x80 and no four-byte sequences.
+    explicit QueryEncoding(const QByteArray& name);
+    bool isValid() const { return m_encoder.isValid(); }
+    // Appends text in the encoding, percent-encoded with the special-query set.
+    void append(QStringView text, QString& out);
+
+private:
+    QStringEncoder m_encoder;
+    bool m_gbk = false;
+};
+
+// The URL standard's basic URL parser, for the special schemes http and https: the input with no
+// scheme resolves against base (null for none). Returns nullopt on failure, or when the result would
+// have another scheme. query, when set, is the page's legacy encoding.
+std::optional<WebUrl> parseWebUrl(QStringView input, const WebUrl* base, QueryEncoding* query = nullptr);
+
+} // namespace kestrova
