@@ -371,9 +371,14 @@ std::optional<QString> parseHost(QStringView input)
             return std::nullopt;
         domain = std::move(*converted);
     }
-    if (domain.isEmpty() ||
-        std::any_of(domain.begin(), domain.end(), [](QChar c) { return isForbiddenDomainCodePoint(c.unicode()); }))
+    if (domain.isEmpty())
         return std::nullopt;
+    // Chromium keeps a space in a host name where the standard fails, and escapes it and the asterisk.
+    if (std::any_of(domain.begin(), domain.end(),
+                    [](QChar c) { return c != u' ' && isForbiddenDomainCodePoint(c.unicode()); }))
+        return std::nullopt;
+    if (domain.contains(u' ') || domain.contains(u'*'))
+        domain.replace(u' ', u"%20"_qs).replace(u'*', u"%2A"_qs);
     if (endsInANumber(domain)) {
         const std::optional<uint32_t> address = parseIpv4(domain);
         return address ? std::optional(serializeIpv4(*address)) : std::nullopt;
