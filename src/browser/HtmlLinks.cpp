@@ -493,6 +493,9 @@ public:
             return withPrefix(m_webBase->scheme + u':', utf8);
         if (m_webBase && isCanonicalRootRelative(utf8))
             return withPrefix(m_origin, utf8);
+        // QString::fromUtf8 would drop a leading byte-order mark, which is part of the address.
+        if (utf8.startsWith("\xEF\xBB\xBF"))
+            return resolveInFull(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(utf8));
         return resolveInFull(QString::fromUtf8(utf8));
     }
 
