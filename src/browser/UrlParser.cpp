@@ -189,7 +189,10 @@ std::optional<uint32_t> parseIpv4(QStringView host)
 
 QString serializeIpv4(uint32_t address)
 {
-    return u"%1.%2.%3.%4"_qs.arg(address >> 24).arg((address >> 16) & 0xFF).arg((address >> 8) & 0xFF).arg(address & 0xFF);
+    return u"%1.%2.%3.%4"_qs.arg(address >> 24)
+        .arg((address >> 16) & 0xFF)
+        .arg((address >> 8) & 0xFF)
+        .arg(address & 0xFF);
 }
 
 // The IPv6 parser, on the text between the brackets.
@@ -332,9 +335,9 @@ std::optional<QString> domainToAscii(const QString& domain)
     status = U_ZERO_ERROR;
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
     std::array<UChar, 256> buffer;
-    const int32_t length = uidna_nameToASCII(idna.get(), reinterpret_cast<const UChar*>(domain.utf16()),
-                                             int32_t(domain.size()), buffer.data(), int32_t(buffer.size()), &info,
-                                             &status);
+    const int32_t length =
+        uidna_nameToASCII(idna.get(), reinterpret_cast<const UChar*>(domain.utf16()), int32_t(domain.size()),
+                          buffer.data(), int32_t(buffer.size()), &info, &status);
     constexpr uint32_t ignored = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
                                  UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
                                  UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
@@ -413,8 +416,7 @@ enum class State {
 class BasicUrlParser
 {
 public:
-    BasicUrlParser(QStringView input, const WebUrl* base, QueryEncoding* query)
-        : m_base(base), m_queryEncoding(query)
+    BasicUrlParser(QStringView input, const WebUrl* base, QueryEncoding* query) : m_base(base), m_queryEncoding(query)
     {
         // Leading and trailing C0 controls and spaces go, and every tab and line break.
         qsizetype begin = 0;
@@ -741,8 +743,7 @@ QString WebUrl::serialize() const
 
 QueryEncoding::QueryEncoding(const QByteArray& name)
     : m_encoder(name == "GBK" ? "GB18030" : name.constData()), m_gbk(name == "GBK")
-{
-}
+{}
 
 void QueryEncoding::append(QStringView text, QString& out)
 {
@@ -771,6 +772,30 @@ void QueryEncoding::append(QStringView text, QString& out)
                 out += QLatin1Char(byte);
         }
     }
+}
+
+QStringView schemeOf(QStringView reference)
+{
+    for (qsizetype i = 0; i < reference.size(); ++i) {
+        const char16_t c = reference[i].unicode();
+        if (c == u':')
+            return i > 0 ? reference.first(i) : QStringView();
+        if (!isAsciiAlpha(c) && !(i > 0 && (isAsciiDigit(c) || c == u'+' || c == u'-' || c == u'.')))
+            return {};
+    }
+    return {};
+}
+
+bool isWebScheme(QStringView scheme)
+{
+    return scheme.compare(u"http", Qt::CaseInsensitive) == 0 || scheme.compare(u"https", Qt::CaseInsensitive) == 0;
+}
+
+bool isSpecialScheme(QStringView scheme)
+{
+    return isWebScheme(scheme) || scheme.compare(u"ftp", Qt::CaseInsensitive) == 0 ||
+           scheme.compare(u"ws", Qt::CaseInsensitive) == 0 || scheme.compare(u"wss", Qt::CaseInsensitive) == 0 ||
+           scheme.compare(u"file", Qt::CaseInsensitive) == 0;
 }
 
 std::optional<WebUrl> parseWebUrl(QStringView input, const WebUrl* base, QueryEncoding* query)

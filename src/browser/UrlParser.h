@@ -16,8 +16,8 @@ struct WebUrl
     QString username;
     QString password;
     QString host;
-    int port = -1;   // -1 for the scheme's default port
-    QString path;    // "/" + each segment, "" for an empty list
+    int port = -1; // -1 for the scheme's default port
+    QString path;  // "/" + each segment, "" for an empty list
     std::optional<QString> query;
     std::optional<QString> fragment;
 
@@ -47,5 +47,14 @@ private:
 // scheme resolves against base (null for none). Returns nullopt on failure, or when the result would
 // have another scheme. query, when set, is the page's legacy encoding.
 std::optional<WebUrl> parseWebUrl(QStringView input, const WebUrl* base, QueryEncoding* query = nullptr);
+
+// The scheme a reference names, or an empty view for a relative reference.
+QStringView schemeOf(QStringView reference);
+
+// http or https, in any case.
+bool isWebScheme(QStringView scheme);
+
+// A scheme the URL standard calls special (http, https, ftp, ws, wss, file), in any case.
+bool isSpecialScheme(QStringView scheme);
 
 } // namespace kestrova
