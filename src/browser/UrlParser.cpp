@@ -742,7 +742,8 @@ QString WebUrl::serialize() const
 }
 
 QueryEncoding::QueryEncoding(const QByteArray& name)
-    : m_encoder(name == "GBK" ? "GB18030" : name.constData()), m_gbk(name == "GBK")
+    : m_encoder(name == "GBK" ? "GB18030" : name.constData()), m_decoder(name == "GBK" ? "GB18030" : name.constData()),
+      m_gbk(name == "GBK")
 {}
 
 void QueryEncoding::append(QStringView text, QString& out)
@@ -757,10 +758,14 @@ void QueryEncoding::append(QStringView text, QString& out)
         const QStringView codePoint = text.sliced(i, length);
         const char32_t value = length == 2 ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
         i += length - 1;
-        const QByteArray bytes = m_gbk && value == 0x20AC ? QByteArray(1, '\x80') : m_encoder.encode(codePoint);
-        // Substitutes the encoder writes for what it cannot hold; gbk has no four-byte sequences.
-        if (m_encoder.hasError() || bytes == "?" || bytes == "\x1A" || (m_gbk && bytes.size() == 4)) {
-            m_encoder.resetState();
+        if (m_gbk && value == 0x20AC) {
+            appendPercentByte(out, 0x80);
+            continue;
+        }
+        const QByteArray bytes = m_encoder.encode(codePoint);
+        // What the encoding cannot hold comes back as a substitute ("?", 0x1A, 0xFCFC, ...), which decodes to
+        // something else; gbk has no four-byte sequences.
+        if (QString(m_decoder.decode(bytes)) != codePoint || (m_gbk && bytes.size() == 4)) {
             out += u"%26%23"_qs + QString::number(uint(value)) + u"%3B"_qs;
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringView>
 
@@ -34,12 +35,13 @@ public:
     // name is a decoder name ("GB18030", "windows-1252", ...); "GBK" is gb18030 with the euro sign at
     // 0x80 and no four-byte sequences.
     explicit QueryEncoding(const QByteArray& name);
-    bool isValid() const { return m_encoder.isValid(); }
+    bool isValid() const { return m_encoder.isValid() && m_decoder.isValid(); }
     // Appends text in the encoding, percent-encoded with the special-query set.
     void append(QStringView text, QString& out);
 
 private:
     QStringEncoder m_encoder;
+    QStringDecoder m_decoder;
     bool m_gbk = false;
 };
 
