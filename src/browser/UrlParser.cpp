@@ -219,51 +219,31 @@ std::optional<std::array<uint16_t, 8>> parseIpv6(QStringView input)
             compress = ++pieceIndex;
             continue;
         }
+        const QStringView rest = input.sliced(p);
+        if (rest.contains(u'.') && !rest.contains(u':')) {
+            // An IPv4 address in the last two pieces. Chromium reads it with the IPv4 number forms, in
+            // exactly four parts, where the standard wants four plain decimal numbers.
+            const QList<QStringView> parts = rest.split(u'.');
+            if (pieceIndex > 6 || parts.size() != 4)
+                return std::nullopt;
+            std::array<uint64_t, 4> numbers{};
+            for (size_t i = 0; i < 4; ++i) {
+                const std::optional<uint64_t> number = parseIpv4Number(parts[qsizetype(i)]);
+                if (!number || *number > 255)
+                    return std::nullopt;
+                numbers[i] = *number;
+            }
+            address[size_t(pieceIndex)] = uint16_t(numbers[0] << 8 | numbers[1]);
+            address[size_t(pieceIndex + 1)] = uint16_t(numbers[2] << 8 | numbers[3]);
+            pieceIndex += 2;
+            break;
+        }
         int value = 0;
         int length = 0;
         while (length < 4 && isAsciiHexDigit(at(p))) {
             value = value * 16 + hexValue(at(p));
             ++p;
             ++length;
-        }
-        if (at(p) == U'.') {
-            // An IPv4 address in the last two pieces.
-            if (length == 0)
-                return std::nullopt;
-            p -= length;
-            if (pieceIndex > 6)
-                return std::nullopt;
-            int numbersSeen = 0;
-            while (at(p) != endOfInput) {
-                int ipv4Piece = -1;
-                if (numbersSeen > 0) {
-                    if (at(p) == U'.' && numbersSeen < 4)
-                        ++p;
-                    else
-                        return std::nullopt;
-                }
-                if (!isAsciiDigit(at(p)))
-                    return std::nullopt;
-                while (isAsciiDigit(at(p))) {
-                    const int number = int(at(p) - U'0');
-                    if (ipv4Piece < 0)
-                        ipv4Piece = number;
-                    else if (ipv4Piece == 0)
-                        return std::nullopt;
-                    else
-                        ipv4Piece = ipv4Piece * 10 + number;
-                    if (ipv4Piece > 255)
-                        return std::nullopt;
-                    ++p;
-                }
-                address[size_t(pieceIndex)] = uint16_t(address[size_t(pieceIndex)] * 0x100 + ipv4Piece);
-                ++numbersSeen;
-                if (numbersSeen == 2 || numbersSeen == 4)
-                    ++pieceIndex;
-            }
-            if (numbersSeen != 4)
-                return std::nullopt;
-            break;
         }
         if (at(p) == U':') {
             ++p;
