@@ -312,24 +312,62 @@ std::optional<QString> domainToAscii(const QString& domain)
         &uidna_close);
     if (!idna)
         return std::nullopt;
-    status = U_ZERO_ERROR;
-    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    std::array<UChar, 256> buffer;
-    const int32_t length =
-        uidna_nameToASCII(idna.get(), reinterpret_cast<const UChar*>(domain.utf16()), int32_t(domain.size()),
-                          buffer.data(), int32_t(buffer.size()), &info, &status);
     constexpr uint32_t ignored = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
                                  UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
                                  UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
-    if (U_FAILURE(status) || (info.errors & ~ignored) != 0 || length == 0)
-        return std::nullopt;
-    return QString(reinterpret_cast<const QChar*>(buffer.data()), length);
+    QString out(domain.size() + 64, Qt::Uninitialized);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        status = U_ZERO_ERROR;
+        UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+        const int32_t length = uidna_nameToASCII(idna.get(), reinterpret_cast<const UChar*>(domain.utf16()),
+                                                 int32_t(domain.size()), reinterpret_cast<UChar*>(out.data()),
+                                                 int32_t(out.size()), &info, &status);
+        // A long name does not fit the first guess; the second attempt has the length ICU asked for.
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(length);
+            continue;
+        }
+        if (U_FAILURE(status) || (info.errors & ~ignored) != 0 || length == 0)
+            return std::nullopt;
+        out.truncate(length);
+        return out;
+    }
+    return std::nullopt;
 }
 
 bool isForbiddenDomainCodePoint(char16_t c)
 {
     static constexpr std::u16string_view forbidden = u" #%/:<>?@[\\]^|";
     return c <= 0x20 || c == 0x7F || forbidden.find(c) != std::u16string_view::npos;
+}
+
+// One pass of Chromium's host canonicalizer: percent-decoded, ASCII lower-cased, a space and an asterisk
+// escaped (where the standard fails on the space), and any other forbidden domain code point a failure.
+std::optional<QString> canonicalHostText(QStringView input)
+{
+    QString text;
+    if (input.contains(u'%'))
+        text = QString::fromUtf8(QByteArray::fromPercentEncoding(input.toUtf8()));
+    else
+        text = input.toString();
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : std::as_const(text)) {
+        if (c == u' ')
+            out += u"%20"_qs;
+        else if (c == u'*')
+            out += u"%2A"_qs;
+        else if (isForbiddenDomainCodePoint(c.unicode()))
+            return std::nullopt;
+        else
+            out += QChar(char16_t(asciiLower(c.unicode())));
+    }
+    return out;
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 // The host parser for a special scheme: percent-decoded, to ASCII, then IPv4 when it ends in a number.
@@ -341,29 +379,20 @@ std::optional<QString> parseHost(QStringView input)
         const auto address = parseIpv6(input.sliced(1, input.size() - 2));
         return address ? std::optional(serializeIpv6(*address)) : std::nullopt;
     }
-    QByteArray bytes = input.toUtf8();
-    if (bytes.contains('%'))
-        bytes = QByteArray::fromPercentEncoding(bytes);
-    QString domain = QString::fromUtf8(bytes);
-    const bool ascii = std::all_of(domain.begin(), domain.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
-        domain = domain.toLower();
-    } else {
-        std::optional<QString> converted = domainToAscii(domain);
-        if (!converted)
+    std::optional<QString> domain = canonicalHostText(input);
+    // Chromium runs the mapping on what the first pass left and the pass again on its result, so an
+    // escape that only the mapping brings out ("％２ｅ" to "%2e") is decoded too.
+    if (domain && !isAscii(*domain)) {
+        domain = domainToAscii(*domain);
+        if (domain)
+            domain = canonicalHostText(*domain);
+        if (domain && !isAscii(*domain))
             return std::nullopt;
-        domain = std::move(*converted);
     }
-    if (domain.isEmpty())
+    if (!domain || domain->isEmpty())
         return std::nullopt;
-    // Chromium keeps a space in a host name where the standard fails, and escapes it and the asterisk.
-    if (std::any_of(domain.begin(), domain.end(),
-                    [](QChar c) { return c != u' ' && isForbiddenDomainCodePoint(c.unicode()); }))
-        return std::nullopt;
-    if (domain.contains(u' ') || domain.contains(u'*'))
-        domain.replace(u' ', u"%20"_qs).replace(u'*', u"%2A"_qs);
-    if (endsInANumber(domain)) {
-        const std::optional<uint32_t> address = parseIpv4(domain);
+    if (endsInANumber(*domain)) {
+        const std::optional<uint32_t> address = parseIpv4(*domain);
         return address ? std::optional(serializeIpv4(*address)) : std::nullopt;
     }
     return domain;

@@ -124,6 +124,41 @@ void UrlParserTest::parsesAsChromium_data()
     QTest::newRow("http://a!b$c.com/") << webPage << u"http://a!b$c.com/"_s << u"http://a!b$c.com/"_s;
     QTest::newRow("http://Bücher.XN--P1AI/")
         << webPage << u"http://Bücher.XN--P1AI/"_s << u"http://xn--bcher-kva.xn--p1ai/"_s;
+    QTest::newRow("ideographic full stop")
+        << webPage << u"http://例子。测试/p"_s << u"http://xn--fsqu00a.xn--0zwm56d/p"_s;
+    QTest::newRow("fullwidth letters") << webPage << u"http://ｅｘａｍｐｌｅ.com/p"_s << u"http://example.com/p"_s;
+    QTest::newRow("escape the mapping brings out") << webPage << u"http://％２ｅ.com/p"_s << u"http://..com/p"_s;
+    QTest::newRow("escape the mapping brings out, letter")
+        << webPage << u"http://％４１.com/p"_s << u"http://a.com/p"_s;
+    QTest::newRow("escape the mapping brings out, IPv4") << webPage << u"http://％３１.1/p"_s << u"http://1.0.0.1/p"_s;
+    QTest::newRow("escaped UTF-8") << webPage << u"http://%E4%BE%8B.com/p"_s << u"http://xn--fsq.com/p"_s;
+    QTest::newRow("fullwidth IPv4") << webPage << u"http://０x7f.1/p"_s << u"http://127.0.0.1/p"_s;
+    QTest::newRow("space beside non-ASCII, escaped before the mapping")
+        << webPage << u"http://bü cher.de/p"_s << u"http://xn--b%20cher-65a.de/p"_s;
+    QTest::newRow("asterisk beside non-ASCII")
+        << webPage << u"http://bü*cher.de/p"_s << u"http://xn--b%2Acher-65a.de/p"_s;
+    QTest::newRow("escaped asterisk beside non-ASCII")
+        << webPage << u"http://ü%2A.de/p"_s << u"http://xn--%2A-goa.de/p"_s;
+    QTest::newRow("ideographic space") << webPage << u"http://ü\u3000a.de/p"_s << u"http://xn--%20a-wka.de/p"_s;
+    QTest::newRow("soft hyphen") << webPage << u"http://bü\u00adcher.de/p"_s << u"http://xn--bcher-kva.de/p"_s;
+    QTest::newRow("ligature") << webPage << u"http://ﬀ.de/p"_s << u"http://ff.de/p"_s;
+    QTest::newRow("final sigma kept") << webPage << u"http://ς.gr/p"_s << u"http://xn--3xa.gr/p"_s;
+    QTest::newRow("capital sigma") << webPage << u"http://Σ.gr/p"_s << u"http://xn--4xa.gr/p"_s;
+    QTest::newRow("hyphens unchecked") << webPage << u"http://-ü.de/p"_s << u"http://xn----eha.de/p"_s;
+    QTest::newRow("right-to-left label") << webPage << u"http://אב.com/p"_s << u"http://xn--4dbc.com/p"_s;
+    QTest::newRow("right-to-left label ending in a digit")
+        << webPage << u"http://a.אב1/p"_s << u"http://a.xn--1-zhcd/p"_s;
+    QTest::newRow("bidi rule broken") << webPage << u"http://1.ب/p"_s << QString();
+    QTest::newRow("joiner outside its context") << webPage << u"http://a\u200cb.de/p"_s << QString();
+    QTest::newRow("joiner after a virama") << webPage << u"http://क्\u200dष.in/p"_s << u"http://xn--11b2ezcw70k.in/p"_s;
+    QTest::newRow("leading combining mark") << webPage << u"http://\u0301a.de/p"_s << QString();
+    QTest::newRow("invalid punycode beside non-ASCII") << webPage << u"http://ü.xn--a.de/p"_s << QString();
+    QTest::newRow("non-ASCII before a number") << webPage << u"http://ü.1/p"_s << QString();
+    QTest::newRow("empty labels beside non-ASCII") << webPage << u"http://ü..de/p"_s << u"http://xn--tda..de/p"_s;
+    QTest::newRow("long name") << webPage << u"http://"_s + QString(300, u'a') + u"ü.de/p"_s
+                               << u"http://xn--"_s + QString(300, u'a') + u"-8y4a.de/p"_s;
+    QTest::newRow("name that the mapping doubles") << webPage << u"http://"_s + QString(100, u'㎏') + u".com/p"_s
+                                                   << u"http://"_s + u"kg"_s.repeated(100) + u".com/p"_s;
     // IPv4 in its number forms; a host ending in a number must be one.
     QTest::newRow("http://0x7f.1/") << webPage << u"http://0x7f.1/"_s << u"http://127.0.0.1/"_s;
     QTest::newRow("http://127.1/") << webPage << u"http://127.1/"_s << u"http://127.0.0.1/"_s;
