@@ -103,6 +103,40 @@ QByteArray decoderName(const QByteArray& label)
     return label;
 }
 
+// A browser's GB decoder reads a byte 0x80 that starts a character as the euro sign, where ICU's GB18030
+// has no character. Such bytes are written as GB18030's own two bytes for it (A2 E3) before decoding;
+// 0x80 as the second byte of a two-byte character stays as it is.
+QByteArray withGbEuroSigns(QByteArrayView page)
+{
+    const auto isLead = [](uchar byte) { return byte >= 0x81 && byte <= 0xFE; };
+    QByteArray out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < page.size();) {
+        const uchar byte = uchar(page[i]);
+        if (byte == 0x80) {
+            if (out.isEmpty())
+                out.reserve(page.size() + 16);
+            out.append(page.sliced(copied, i - copied)).append("\xA2\xE3");
+            copied = ++i;
+        } else if (!isLead(byte) || i + 1 == page.size()) {
+            ++i;
+        } else if (const uchar second = uchar(page[i + 1]); second >= 0x30 && second <= 0x39) {
+            // Four bytes when the third and fourth fit; else the lead alone is an error.
+            const bool four = i + 3 < page.size() && isLead(uchar(page[i + 2])) && uchar(page[i + 3]) >= 0x30 &&
+                              uchar(page[i + 3]) <= 0x39;
+            i += four ? 4 : 1;
+        } else {
+            // Two bytes, but an ASCII byte that cannot be a second byte is read again on its own.
+            const bool twoBytes = (second >= 0x40 && second <= 0x7E) || second >= 0x80;
+            i += twoBytes ? 2 : 1;
+        }
+    }
+    if (copied == 0)
+        return {};
+    out.append(page.sliced(copied));
+    return out;
+}
+
 } // namespace
 
 QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType)
@@ -130,7 +164,8 @@ DecodedPage::DecodedPage(QByteArrayView page, QByteArrayView contentType) : m_ut
     } else if (const QByteArray name = decoderName(label); !name.isEmpty()) {
         QStringDecoder decoder(name.constData());
         if (decoder.isValid()) {
-            m_converted = QString(decoder(page)).toUtf8();
+            const QByteArray mended = name == "GB18030" ? withGbEuroSigns(page) : QByteArray();
+            m_converted = QString(decoder(mended.isNull() ? page : QByteArrayView(mended))).toUtf8();
             m_utf8 = m_converted;
             // The gbk labels name gb18030 with one difference, which shows only when encoding a query.
             m_queryEncoding = name == "GB18030" && label != "gb18030" ? QByteArrayLiteral("GBK") : name;
@@ -138,6 +173,12 @@ DecodedPage::DecodedPage(QByteArrayView page, QByteArrayView contentType) : m_ut
     }
     if (m_utf8.startsWith("\xEF\xBB\xBF"))
         m_utf8 = m_utf8.sliced(3);
+    // A browser decodes the bytes before it parses them: a byte that is no UTF-8 becomes a replacement
+    // character there and then, not a stray byte in a text that a cut or a join could pair up.
+    if (m_converted.isNull() && !m_utf8.isValidUtf8()) {
+        m_converted = QString::fromUtf8(m_utf8).toUtf8();
+        m_utf8 = m_converted;
+    }
 }
 
 } // namespace kestrova

@@ -109,6 +109,14 @@ QString withPrefix(const QString& prefix, QByteArrayView ascii)
     return out;
 }
 
+// An address whose path is no path of slashes but opaque text, as about:blank or mailto:...; nothing is
+// relative to it but a fragment.
+bool hasOpaquePath(const QUrl& url)
+{
+    return !url.scheme().isEmpty() && !isSpecialScheme(url.scheme()) && url.authority().isEmpty() &&
+           !url.path().startsWith(u'/');
+}
+
 } // namespace
 
 HrefResolver::HrefResolver(const QUrl& base, const QByteArray& queryEncoding) : m_base(base)
@@ -184,6 +192,9 @@ QString HrefResolver::clean(QString reference) const
 
 std::optional<QUrl> HrefResolver::parseOther(const QString& reference) const
 {
+    // A browser keeps such an href as written.
+    if (!reference.isEmpty() && !reference.startsWith(u'#') && schemeOf(reference).isEmpty() && hasOpaquePath(m_base))
+        return std::nullopt;
     const QUrl relative(reference, QUrl::TolerantMode);
     if (!relative.isValid() && !reference.isEmpty())
         return std::nullopt;

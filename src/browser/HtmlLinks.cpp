@@ -14,6 +14,15 @@ namespace kestrova {
 using html::Node;
 using html::Tag;
 
+namespace {
+
+bool isHeading(Tag tag)
+{
+    return tag == Tag::H1 || tag == Tag::H2 || tag == Tag::H3 || tag == Tag::H4 || tag == Tag::H5 || tag == Tag::H6;
+}
+
+} // namespace
+
 LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView contentType)
 {
     const DecodedPage decoded(page, contentType);
@@ -26,11 +35,14 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
     {
         QByteArrayView href;
         QString innerText;
+        bool inHeading;
     };
     std::vector<Found> found;
     std::string textBuffer;
+    TextBudget textBudget(maximumLinkTextBytes, linkTextBudget(page.size()));
     QString baseHref;
     bool haveBase = false;
+    int openHeadings = 0;
     html::walk(
         document,
         [&](Node node) {
@@ -44,16 +56,21 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
                 return false;
             if (tag == Tag::A || tag == Tag::Area) {
                 if (const std::optional<QByteArrayView> href = node.attribute("href"))
-                    found.push_back({*href, innerText(node, textBuffer)});
+                    found.push_back({*href, innerText(node, textBuffer, textBudget), openHeadings > 0});
             } else if (tag == Tag::Base && !haveBase) {
                 if (const std::optional<QByteArrayView> href = node.attribute("href")) {
                     haveBase = true;
                     baseHref = QString::fromUtf8(*href);
                 }
+            } else if (isHeading(tag)) {
+                ++openHeadings;
             }
             return true;
         },
-        [](Node, bool) {});
+        [&](Node node, bool entered) {
+            if (entered && node.isHtml() && isHeading(node.tag()))
+                --openHeadings;
+        });
     // The first <base href> counts wherever it stands; it resolves against the page's own address, and a
     // base that is no http(s) address is ignored.
     const QByteArray& queryEncoding = decoded.queryEncoding();
@@ -62,7 +79,7 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
     LinkList links;
     links.reserve(qsizetype(found.size()));
     for (Found& link : found)
-        links.append({resolver.resolve(link.href), std::move(link.innerText)});
+        links.append({resolver.resolve(link.href), std::move(link.innerText), link.inHeading});
 
     // Reuse pays for pages of a usual size; after an outsized one the pools go back instead of staying
     // at its size for as long as the thread lives.

@@ -14,8 +14,8 @@ namespace kestrova {
 // One entry of a document's links, as a browser's document.links reports it.
 struct Link
 {
-    QString href;      // absolute address, or the attribute as written when it is no valid address
-    QString innerText; // visible text, white space collapsed and trimmed
+    QString href;           // absolute address, or the attribute as written when it is no valid address
+    QString innerText;      // visible text, white space collapsed and trimmed
     bool inHeading = false; // an ancestor is h1 to h6
 
     friend bool operator==(const Link&, const Link&) = default;
@@ -32,6 +32,17 @@ QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType = {})
 // How deep a page may nest its elements. A page that goes deeper is cut at that point (its links up to
 // there stay); real pages stay within a few hundred.
 inline constexpr std::size_t maximumOpenElements = 2048;
+
+// A link's text is cut at this many bytes of UTF-8, between two characters: no real title gets near it.
+inline constexpr qsizetype maximumLinkTextBytes = 4096;
+
+// What a page's link texts may take together, in bytes of UTF-8 (each element walked for them counts as
+// one byte too). Links nested in each other would otherwise each hold the rest of the page: a page over
+// it keeps its links, their texts cut or empty.
+constexpr qsizetype linkTextBudget(qsizetype pageBytes)
+{
+    return 4 * pageBytes + 64 * 1024;
+}
 
 // Parses a page as an HTML5 browser does and returns every A and AREA element with an href, in
 // document order. address is the page's final address (after redirects), against which hrefs and any

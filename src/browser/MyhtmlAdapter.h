@@ -136,11 +136,12 @@ Node parseDocument(QByteArrayView utf8, std::size_t maximumOpenElements);
 void releaseThreadParser();
 
 // Depth-first walk of the subtree below root without recursion: enter(node) says whether to descend;
-// leave(node, entered) runs after a node and everything below it, with what enter said.
-template <typename Enter, typename Leave> void walk(Node root, Enter enter, Leave leave)
+// leave(node, entered) runs after a node and everything below it, with what enter said. The walk ends
+// early once stop() says so, checked before each node.
+template <typename Enter, typename Leave, typename Stop> void walk(Node root, Enter enter, Leave leave, Stop stop)
 {
     Node node = root.firstChild();
-    while (node) {
+    while (node && !stop()) {
         const bool entered = enter(node);
         if (entered) {
             if (const Node child = node.firstChild()) {
@@ -162,6 +163,11 @@ template <typename Enter, typename Leave> void walk(Node root, Enter enter, Leav
                 leave(node, true);
         }
     }
+}
+
+template <typename Enter, typename Leave> void walk(Node root, Enter enter, Leave leave)
+{
+    walk(root, enter, leave, [] { return false; });
 }
 
 } // namespace kestrova::html

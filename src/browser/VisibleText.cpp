@@ -15,13 +15,20 @@ class InnerTextBuilder
 {
 public:
     // Writes into buffer, which one page's links share so that each text needs no allocation of its own.
-    explicit InnerTextBuilder(std::string& buffer) : m_out(buffer) { m_out.clear(); }
+    InnerTextBuilder(std::string& buffer, TextBudget& budget)
+        : m_out(buffer), m_budget(budget), m_perTextLeft(budget.perText())
+    {
+        m_out.clear();
+    }
+
+    // No byte more fits: the text is cut here.
+    bool full() const { return m_cut || m_perTextLeft == 0 || m_budget.remaining() == 0; }
 
     void text(const char* data, size_t length, bool preserve)
     {
         const QByteArrayView text(data, qsizetype(length));
         qsizetype i = 0;
-        while (i < text.size()) {
+        while (i < text.size() && !full()) {
             if (!preserve && isSpace(text[i])) {
                 if (!m_atLineStart)
                     m_pendingSpace = true;
@@ -34,9 +41,9 @@ public:
                 ++end;
             flushBreaks();
             if (m_pendingSpace)
-                m_out += ' ';
+                append(" ", 1);
             m_pendingSpace = false;
-            m_out.append(text.data() + i, size_t(end - i));
+            append(text.data() + i, size_t(end - i));
             m_atLineStart = text[end - 1] == '\n';
             i = end;
         }
@@ -53,7 +60,7 @@ public:
         // A forced break or a cell's tab ends the line: the space before it collapses away.
         flushBreaks();
         m_pendingSpace = false;
-        m_out += c;
+        append(&c, 1);
         m_atLineStart = true;
     }
     // A table cell starts a box of its own: its leading white space collapses away.
@@ -80,11 +87,29 @@ private:
     void flushBreaks()
     {
         if (m_pendingBreaks > 0)
-            m_out.append(size_t(m_pendingBreaks), '\n');
+            append("\n\n", size_t(std::min(m_pendingBreaks, 2)));
         m_pendingBreaks = 0;
     }
 
+    // Appends as much as the budget leaves room for, cut between two UTF-8 characters.
+    void append(const char* data, size_t length)
+    {
+        const size_t room = size_t(std::min(m_perTextLeft, m_budget.remaining()));
+        if (length > room) {
+            length = room;
+            while (length > 0 && (uchar(data[length]) & 0xC0) == 0x80)
+                --length;
+            m_cut = true;
+        }
+        m_out.append(data, length);
+        m_perTextLeft -= qsizetype(length);
+        m_budget.spend(qsizetype(length));
+    }
+
     std::string& m_out;
+    TextBudget& m_budget;
+    qsizetype m_perTextLeft;
+    bool m_cut = false;
     int m_pendingBreaks = 0;
     bool m_pendingSpace = false;
     bool m_atLineStart = true;
@@ -222,13 +247,14 @@ bool hasFollowingRow(Node row)
 
 } // namespace
 
-QString innerText(Node element, std::string& buffer)
+QString innerText(Node element, std::string& buffer, TextBudget& budget)
 {
-    InnerTextBuilder builder(buffer);
+    InnerTextBuilder builder(buffer, budget);
     int preserveDepth = preservesSpace(element) ? 1 : 0;
     walk(
         element,
         [&](Node node) {
+            budget.spend(1);
             const Tag tag = node.tag();
             if (tag == Tag::Text) {
                 const QByteArrayView text = node.text();
@@ -260,7 +286,8 @@ QString innerText(Node element, std::string& buffer)
                 builder.literal('\n');
             else if (const int breaks = blockBreaks(node))
                 builder.requiredBreaks(breaks);
-        });
+        },
+        [&] { return builder.full(); });
     return builder.result();
 }
 

@@ -1,5 +1,6 @@
 // The http(s) address parser against the values Chromium's document.links gives for the same hrefs
 // (taken from Chromium once and written down; the test never runs a browser).
+#include "browser/HrefResolver.h"
 #include "browser/HtmlLinks.h"
 #include "browser/UrlParser.h"
 
@@ -372,11 +373,7 @@ void UrlParserTest::canonicalHrefsResolveAsParsed()
     const WebUrl base = parsedBase(page);
     const std::optional<WebUrl> parsed = parseWebUrl(href, &base);
     QVERIFY(parsed);
-    QString attribute = href;
-    attribute.replace(u'&', u"&amp;"_s);
-    const LinkList links = extractLinks(u"<a href=\"%1\">x</a>"_s.arg(attribute).toUtf8(), QUrl(page));
-    QCOMPARE(links.size(), 1);
-    QCOMPARE(links[0].href, parsed->serialize());
+    QCOMPARE(HrefResolver(QUrl(page), {}).resolve(href.toUtf8()), parsed->serialize());
 }
 
 QTEST_GUILESS_MAIN(UrlParserTest)
