@@ -319,9 +319,9 @@ std::optional<QString> domainToAscii(const QString& domain)
     for (int attempt = 0; attempt < 2; ++attempt) {
         status = U_ZERO_ERROR;
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-        const int32_t length = uidna_nameToASCII(idna.get(), reinterpret_cast<const UChar*>(domain.utf16()),
-                                                 int32_t(domain.size()), reinterpret_cast<UChar*>(out.data()),
-                                                 int32_t(out.size()), &info, &status);
+        const int32_t length =
+            uidna_nameToASCII(idna.get(), reinterpret_cast<const UChar*>(domain.utf16()), int32_t(domain.size()),
+                              reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &info, &status);
         // A long name does not fit the first guess; the second attempt has the length ICU asked for.
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(length);
@@ -441,6 +441,8 @@ public:
                 continue;
             if (QChar::isHighSurrogate(c) && i + 1 < end && input[i + 1].isLowSurrogate())
                 c = QChar::surrogateToUcs4(char16_t(c), input[++i].unicode());
+            else if (QChar::isSurrogate(c))
+                c = QChar::ReplacementCharacter; // as the UTF-8 encoder writes a lone surrogate
             m_input.push_back(c);
         }
     }

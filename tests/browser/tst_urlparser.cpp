@@ -281,6 +281,10 @@ void UrlParserTest::parsesAsChromium_data()
     QTest::newRow("http://h#x") << webPage << u"http://h#x"_s << u"http://h/#x"_s;
     QTest::newRow("?q='\177") << webPage << u"?q='\177"_s << u"http://example.test/a/b/c.html?q=%27%7F"_s;
     QTest::newRow("#a\177b") << webPage << u"#a\177b"_s << u"http://example.test/a/b/c.html?base=1#a%7Fb"_s;
+    QTest::newRow("lone surrogates") << webPage
+                                     << u"http://h/a"_s + QChar(0xD800) + u"b?"_s + QChar(0xDC00) + u"#"_s +
+                                            QChar(0xD800)
+                                     << u"http://h/a%EF%BF%BDb?%EF%BF%BD#%EF%BF%BD"_s;
 }
 
 void UrlParserTest::parsesAsChromium()
