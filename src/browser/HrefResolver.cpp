@@ -229,7 +229,7 @@ QString HrefResolver::encodeQuery(const QString& reference, qsizetype queryAt, q
 void HrefResolver::setWebBase(std::optional<WebUrl> base)
 {
     m_webBase = std::move(base);
-    m_origin = m_webBase ? m_webBase->origin() : QString();
+    m_origin = m_webBase ? m_webBase->schemeAndAuthority() : QString();
 }
 
 } // namespace kestrova

@@ -23,7 +23,7 @@ struct WebUrl
     std::optional<QString> fragment;
 
     // scheme://userinfo@host:port, what the URL serializer writes before the path.
-    QString origin() const;
+    QString schemeAndAuthority() const;
     QString serialize() const;
 };
 
