@@ -173,12 +173,6 @@ DecodedPage::DecodedPage(QByteArrayView page, QByteArrayView contentType) : m_ut
     }
     if (m_utf8.startsWith("\xEF\xBB\xBF"))
         m_utf8 = m_utf8.sliced(3);
-    // A browser decodes the bytes before it parses them: a byte that is no UTF-8 becomes a replacement
-    // character there and then, not a stray byte in a text that a cut or a join could pair up.
-    if (m_converted.isNull() && !m_utf8.isValidUtf8()) {
-        m_converted = QString::fromUtf8(m_utf8).toUtf8();
-        m_utf8 = m_converted;
-    }
 }
 
 } // namespace kestrova

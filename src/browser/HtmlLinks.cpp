@@ -68,7 +68,7 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
             return true;
         },
         [&](Node node, bool entered) {
-            if (entered && node.isHtml() && isHeading(node.tag()))
+            if (openHeadings > 0 && entered && node.isHtml() && isHeading(node.tag()))
                 --openHeadings;
         });
     // The first <base href> counts wherever it stands; it resolves against the page's own address, and a

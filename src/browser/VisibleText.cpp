@@ -69,7 +69,7 @@ public:
         m_pendingSpace = false;
         m_atLineStart = true;
     }
-    QString result() const
+    QString result()
     {
         // Leading and trailing white space is trimmed; a no-break space stays, as in a browser.
         size_t begin = 0;
@@ -78,7 +78,25 @@ public:
             ++begin;
         while (end > begin && isSpace(m_out[end - 1]))
             --end;
-        return QString::fromUtf8(m_out.data() + begin, qsizetype(end - begin));
+        QString text = QString::fromUtf8(m_out.data() + begin, qsizetype(end - begin));
+        // myhtml passes bytes that are no UTF-8 through, and each becomes a replacement character of three
+        // bytes: the text still keeps to its budget.
+        if (text.contains(QChar::ReplacementCharacter)) {
+            QByteArray utf8 = text.toUtf8();
+            const qsizetype grown = utf8.size() - qsizetype(m_out.size());
+            if (grown > 0) {
+                const qsizetype extra = std::min({grown, m_perTextLeft, m_budget.remaining()});
+                if (extra < grown) {
+                    qsizetype length = qsizetype(m_out.size()) + extra;
+                    while (length > 0 && (uchar(utf8[length]) & 0xC0) == 0x80)
+                        --length;
+                    utf8.truncate(length);
+                    text = QString::fromUtf8(utf8);
+                }
+                m_budget.spend(extra);
+            }
+        }
+        return text;
     }
 
 private:

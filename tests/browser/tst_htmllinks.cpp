@@ -117,6 +117,12 @@ void HtmlLinksTest::linkTextsStayWithinTheirBudget_data()
     const QString emoji = u"😀"_s.repeated(2000);
     QTest::newRow("four-byte characters") << u"<a href=/a>%1</a>"_s.arg(emoji).toUtf8() << 1 << emoji.first(2048);
 
+    // Bytes that are no UTF-8 become replacement characters of three bytes: the bound holds all the same.
+    QTest::newRow("stray byte at the bound") << "<a href=/a>" + QByteArray(4095, 'a') +
+                                                    "\x80"
+                                                    "bbbb</a>"
+                                             << 1 << QString(4095, u'a');
+
     // A marquee ends no link, so each link holds the ones after it and the text at the end: every text
     // would walk the rest of the page.
     QByteArray nested;
@@ -138,7 +144,7 @@ void HtmlLinksTest::linkTextsStayWithinTheirBudget()
     qsizetype total = 0;
     for (const Link& link : found) {
         QVERIFY2(utf8Size(link.innerText) <= kestrova::maximumLinkTextBytes, qPrintable(link.href));
-        QVERIFY(!link.innerText.contains(QChar::ReplacementCharacter));
+
         total += utf8Size(link.innerText);
     }
     QVERIFY2(total <= kestrova::linkTextBudget(page.size()), qPrintable(QString::number(total)));

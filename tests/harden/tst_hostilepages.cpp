@@ -28,6 +28,7 @@ private slots:
     void initTestCase();
     void hostilePage_data();
     void hostilePage();
+    void nestedLinksKeepToTheTextBudget();
 };
 
 namespace {
@@ -165,6 +166,37 @@ void TestHostilePages::hostilePage()
         QVERIFY(listed.contains(url.toString(QUrl::FullyEncoded)));
     }
     QVERIFY2(opened.errors.isEmpty(), qPrintable(opened.errors.join(u'\n')));
+}
+
+void TestHostilePages::nestedLinksKeepToTheTextBudget()
+{
+    // A marquee ends no link, so each of these 400 links holds the ones after it and the text at the end:
+    // without a budget every link's text is the rest of the page, 400 times 0.97 MB.
+    QByteArray page = "<!DOCTYPE html><title>nested</title>";
+    for (int i = 0; i < 400; ++i)
+        page += "<a href=\"/soft/" + QByteArray::number(i) + ".htm\"><marquee>";
+    const QByteArray words = "download software \xE4\xB8\x8B\xE8\xBD\xBD ";
+    page += words.repeated((970'000 - page.size()) / words.size());
+
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.route("/nested", HttpResponse::html(page));
+    NetworkBrowser browser;
+    QSignalSpy completed(&browser, &WebBrowser::DownloadComplete);
+    browser.Navigate(server.url(u"/nested"_s).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(completed.count() >= 1 && !browser.Busy(), 120'000);
+
+    // Every link stays, each text within its bound, all of them within the page's budget.
+    QCOMPARE(browser.linkCount(), 400);
+    qsizetype total = 0;
+    for (int i = 0; i < browser.linkCount(); ++i) {
+        QCOMPARE(browser.href(i), server.url(u"/soft/%1.htm"_s.arg(i)).toString());
+        const qsizetype bytes = browser.innerText(i).toUtf8().size();
+        QVERIFY2(bytes <= maximumLinkTextBytes, qPrintable(QString::number(bytes)));
+        total += bytes;
+    }
+    QVERIFY2(total <= linkTextBudget(page.size()), qPrintable(QString::number(total)));
+    QVERIFY(browser.innerText(0).startsWith(u"download software 下载 download"_s));
 }
 
 QTEST_MAIN(TestHostilePages)
