@@ -167,7 +167,8 @@ DecodedPage::DecodedPage(QByteArrayView page, QByteArrayView contentType) : m_ut
             const QByteArray mended = name == "GB18030" ? withGbEuroSigns(page) : QByteArray();
             m_converted = QString(decoder(mended.isNull() ? page : QByteArrayView(mended))).toUtf8();
             m_utf8 = m_converted;
-            m_queryEncoding = name;
+            // The gbk labels name gb18030 with one difference, which shows only when encoding a query.
+            m_queryEncoding = name == "GB18030" && label != "gb18030" ? QByteArrayLiteral("GBK") : name;
         }
     }
     if (m_utf8.startsWith("\xEF\xBB\xBF"))

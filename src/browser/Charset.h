@@ -22,8 +22,8 @@ public:
 
     // The page as UTF-8, less a leading byte-order mark; a view of the page itself when it was UTF-8.
     QByteArrayView utf8() const { return m_utf8; }
-    // The encoding a legacy page sends its links' queries in (a QStringEncoder name); empty for UTF-8 and
-    // UTF-16 pages.
+    // The encoding a legacy page sends its links' queries in (a QStringEncoder name, or "GBK" for the gbk
+    // labels); empty for UTF-8 and UTF-16 pages.
     const QByteArray& queryEncoding() const { return m_queryEncoding; }
 
 private:

@@ -1,5 +1,7 @@
 #include "browser/HrefResolver.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -77,6 +79,26 @@ bool isCanonicalRootRelative(QByteArrayView reference)
     return reference.size() > 1 && reference[0] == '/' && reference[1] != '/' && isCanonicalTail(reference);
 }
 
+// Less the leading and trailing C0 controls and spaces, and every tab and line break, which browsers drop.
+QString stripped(const QString& written)
+{
+    // Most addresses need nothing done.
+    if (std::none_of(written.begin(), written.end(), [](QChar c) { return c.unicode() <= 0x20; }))
+        return written;
+    qsizetype begin = 0;
+    qsizetype end = written.size();
+    while (begin < end && written[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && written[end - 1].unicode() <= 0x20)
+        --end;
+    QString reference;
+    reference.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i)
+        if (written[i] != u'\t' && written[i] != u'\n' && written[i] != u'\r')
+            reference += written[i];
+    return reference;
+}
+
 // prefix + an ASCII reference, in one allocation.
 QString withPrefix(const QString& prefix, QByteArrayView ascii)
 {
@@ -85,13 +107,6 @@ QString withPrefix(const QString& prefix, QByteArrayView ascii)
     out += prefix;
     out += QLatin1StringView(ascii);
     return out;
-}
-
-// Bytes a browser escapes in the query of an http(s) address: controls, blanks, the characters that end a
-// query or an attribute, and every byte outside ASCII.
-bool escapedInQuery(uchar byte)
-{
-    return byte <= 0x20 || byte >= 0x7F || byte == '"' || byte == '#' || byte == '<' || byte == '>' || byte == '\'';
 }
 
 // An address whose path is no path of slashes but opaque text, as about:blank or mailto:...; nothing is
@@ -107,7 +122,9 @@ bool hasOpaquePath(const QUrl& url)
 HrefResolver::HrefResolver(const QUrl& base, const QByteArray& queryEncoding) : m_base(base)
 {
     if (!queryEncoding.isEmpty())
-        m_queryEncoder.emplace(queryEncoding.constData());
+        m_queryEncoding.emplace(queryEncoding);
+    if (m_queryEncoding && !m_queryEncoding->isValid())
+        m_queryEncoding.reset();
     if (isWebScheme(base.scheme()))
         setWebBase(parseWebUrl(base.toString(QUrl::FullyEncoded), nullptr));
 }
@@ -115,10 +132,10 @@ HrefResolver::HrefResolver(const QUrl& base, const QByteArray& queryEncoding) : 
 HrefResolver::HrefResolver(const QUrl& page, const QByteArray& queryEncoding, const QString& baseHref)
     : HrefResolver(page, queryEncoding)
 {
-    const QStringView scheme = schemeOf(clean(baseHref));
+    const QStringView scheme = schemeOf(stripped(baseHref));
     if (!m_webBase || !(scheme.isEmpty() || isWebScheme(scheme)))
         return;
-    if (std::optional<WebUrl> base = parseWebUrl(clean(baseHref), &*m_webBase)) {
+    if (std::optional<WebUrl> base = parseWebUrl(baseHref, &*m_webBase, encoding())) {
         setWebBase(std::move(base));
         m_base = QUrl(m_webBase->serialize());
     }
@@ -132,40 +149,29 @@ QString HrefResolver::resolve(QByteArrayView utf8) const
         return withPrefix(m_webBase->scheme + u':', utf8);
     if (m_webBase && isCanonicalRootRelative(utf8))
         return withPrefix(m_origin, utf8);
+    // QString::fromUtf8 would drop a leading byte-order mark, which is part of the address.
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return resolveInFull(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(utf8));
     return resolveInFull(QString::fromUtf8(utf8));
 }
 
 QString HrefResolver::resolveInFull(const QString& written) const
 {
-    const QString reference = clean(written);
+    const QString reference = stripped(written);
     const QStringView scheme = schemeOf(reference);
     if (m_webBase ? scheme.isEmpty() || isWebScheme(scheme) : isWebScheme(scheme)) {
-        const std::optional<WebUrl> url = parseWebUrl(reference, m_webBase ? &*m_webBase : nullptr);
+        const std::optional<WebUrl> url = parseWebUrl(reference, m_webBase ? &*m_webBase : nullptr, encoding());
         return url ? url->serialize() : written;
     }
-    const std::optional<QUrl> url = parseOther(reference);
+    const std::optional<QUrl> url = parseOther(clean(reference));
     return url ? url->toString(QUrl::FullyEncoded) : written;
 }
 
-QString HrefResolver::clean(const QString& written) const
+QString HrefResolver::clean(QString reference) const
 {
     // Most addresses need nothing done.
-    if (!m_queryEncoder &&
-        std::none_of(written.begin(), written.end(), [](QChar c) { return c.unicode() <= 0x20 || c == u'\\'; }))
-        return written;
-    // Browsers drop leading and trailing C0 controls and spaces, and every tab and line break.
-    qsizetype begin = 0;
-    qsizetype end = written.size();
-    while (begin < end && written[begin].unicode() <= 0x20)
-        ++begin;
-    while (end > begin && written[end - 1].unicode() <= 0x20)
-        --end;
-    QString reference;
-    reference.reserve(end - begin);
-    for (qsizetype i = begin; i < end; ++i)
-        if (written[i] != u'\t' && written[i] != u'\n' && written[i] != u'\r')
-            reference += written[i];
-
+    if (!m_queryEncoding && !reference.contains(u'\\'))
+        return reference;
     const QStringView scheme = schemeOf(reference);
     const bool special = isSpecialScheme(scheme.isEmpty() ? QStringView(m_base.scheme()) : scheme);
     qsizetype queryAt = -1;
@@ -175,11 +181,11 @@ QString HrefResolver::clean(const QString& written) const
             queryAt = i;
             break;
         }
-        // In http(s) addresses a backslash is a slash.
+        // In the special schemes a backslash is a slash.
         if (special && reference[i] == u'\\')
             reference[i] = u'/';
     }
-    if (m_queryEncoder && queryAt >= 0)
+    if (m_queryEncoding && queryAt >= 0)
         reference = encodeQuery(reference, queryAt, fragmentAt < 0 ? reference.size() : fragmentAt);
     return reference;
 }
@@ -213,13 +219,7 @@ QString HrefResolver::encodeQuery(const QString& reference, qsizetype queryAt, q
         qsizetype j = i;
         while (j < query.size() && query[j].unicode() >= 0x80)
             ++j;
-        const QByteArray bytes = (*m_queryEncoder)(query.sliced(i, j - i));
-        for (const char byte : bytes) {
-            if (escapedInQuery(uchar(byte)))
-                encoded += u'%' + QString::number(uchar(byte), 16).toUpper().rightJustified(2, u'0');
-            else
-                encoded += QLatin1Char(byte);
-        }
+        m_queryEncoding->append(query.sliced(i, j - i), encoded);
         i = j - 1;
     }
     encoded += QStringView(reference).sliced(queryEnd);
@@ -229,7 +229,7 @@ QString HrefResolver::encodeQuery(const QString& reference, qsizetype queryAt, q
 void HrefResolver::setWebBase(std::optional<WebUrl> base)
 {
     m_webBase = std::move(base);
-    m_origin = m_webBase ? m_webBase->scheme + u"://"_qs + m_webBase->authority : QString();
+    m_origin = m_webBase ? m_webBase->schemeAndAuthority() : QString();
 }
 
 } // namespace kestrova

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringEncoder>
 #include <QUrl>
 
 #include <optional>
@@ -31,19 +30,20 @@ public:
 private:
     // The full parse, for any address the fast paths are unsure of.
     QString resolveInFull(const QString& written) const;
-    // The reference less the blanks and controls a browser drops, backslashes read as slashes and a
-    // legacy page's query in its encoding.
-    QString clean(const QString& written) const;
+    // An address of another scheme with the backslashes its scheme reads as slashes turned and, on a
+    // legacy page, its query in the page's encoding.
+    QString clean(QString reference) const;
     // Addresses of other schemes (and pages that are no http(s) page) go through QUrl.
     std::optional<QUrl> parseOther(const QString& reference) const;
     // A page in a legacy encoding sends the query of its links in that encoding.
     QString encodeQuery(const QString& reference, qsizetype queryAt, qsizetype queryEnd) const;
+    QueryEncoding* encoding() const { return m_queryEncoding ? &*m_queryEncoding : nullptr; }
     void setWebBase(std::optional<WebUrl> base);
 
     QUrl m_base;
     std::optional<WebUrl> m_webBase;
-    QString m_origin; // scheme://authority of m_webBase
-    mutable std::optional<QStringEncoder> m_queryEncoder;
+    QString m_origin; // what the serializer writes of m_webBase before its path
+    mutable std::optional<QueryEncoding> m_queryEncoding;
 };
 
 } // namespace kestrova

@@ -1,29 +1,54 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QStringView>
 
 #include <optional>
 
 namespace kestrova {
 
-// An http(s) address split the way a browser keeps it: every part already escaped as the browser
-// serializes it, escapes that the page wrote kept exactly as written (QUrl would normalize them).
+// An http(s) URL record of the URL standard, each part kept in its serialized form.
 struct WebUrl
 {
-    QString scheme; // lower case
-    QString authority;
-    QString path;
+    QString scheme; // "http" or "https"
+    QString username;
+    QString password;
+    QString host;
+    int port = -1; // -1 for the scheme's default port
+    QString path;  // "/" + each segment, "" for an empty list
     std::optional<QString> query;
     std::optional<QString> fragment;
 
-    // The address as a browser's href getter gives it.
+    // scheme://userinfo@host:port, what the URL serializer writes before the path.
+    QString schemeAndAuthority() const;
     QString serialize() const;
 };
 
-// Parses an http(s) reference, absolute or relative to base, as a browser's URL parser does for these
-// schemes; nullopt when it is no valid http(s) address.
-std::optional<WebUrl> parseWebUrl(QStringView input, const WebUrl* base);
+// A page's legacy encoding (its charset is not UTF-8), in which the query of its addresses is sent.
+// What the encoding cannot hold goes as an HTML character reference, as the encoding standard says.
+class QueryEncoding
+{
+public:
+    // name is a decoder name ("GB18030", "windows-1252", ...); "GBK" is gb18030 with the euro sign at
+    // 0x80 and no four-byte sequences.
+    explicit QueryEncoding(const QByteArray& name);
+    bool isValid() const { return m_encoder.isValid() && m_decoder.isValid(); }
+    // Appends text in the encoding, percent-encoded with the special-query set.
+    void append(QStringView text, QString& out);
+
+private:
+    QStringEncoder m_encoder;
+    QStringDecoder m_decoder;
+    bool m_gbk = false;
+};
+
+// The URL standard's basic URL parser, for the special schemes http and https: the input with no
+// scheme resolves against base (null for none). Returns nullopt on failure, or when the result would
+// have another scheme. query, when set, is the page's legacy encoding.
+std::optional<WebUrl> parseWebUrl(QStringView input, const WebUrl* base, QueryEncoding* query = nullptr);
 
 // The scheme a reference names, or an empty view for a relative reference.
 QStringView schemeOf(QStringView reference);

@@ -126,7 +126,8 @@ void CharsetTest::gbBytesAsABrowserReadsThem()
     QFETCH(QString, text);
     const kestrova::DecodedPage decoded(bytes, "text/html; charset=" + label);
     QCOMPARE(QString::fromUtf8(decoded.utf8()), text);
-    QCOMPARE(decoded.queryEncoding(), QByteArray("GB18030"));
+    // The gbk labels encode a query as gbk, which writes the euro sign as 0x80 and has no four-byte forms.
+    QCOMPARE(decoded.queryEncoding(), label == "gb18030" ? QByteArray("GB18030") : QByteArray("GBK"));
 }
 
 void CharsetTest::byteOrderMarkIsDropped_data()
