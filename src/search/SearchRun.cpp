@@ -170,11 +170,8 @@ void SearchRun::downloadComplete()
     }
     const quint64 search = m_search;
     const int rowsBefore = m_results.count();
+    const int queuedBefore = m_pageQueue.count();
     const int page = m_page;
-    if (!judgePage()) {
-        completionTail();
-        return;
-    }
     try {
         // The count is read once; every other value comes from the document current at that moment, so a
         // walk that outlives its page goes on over the next one and stops at the first read that fails.
@@ -197,6 +194,7 @@ void SearchRun::downloadComplete()
         emit rowsHarvested(page, rowsBefore, m_results.count() - rowsBefore);
     if (!alive)
         return;
+    judgePage(m_results.count() > rowsBefore || m_pageQueue.count() > queuedBefore);
     completionTail();
 }
 
@@ -268,40 +266,40 @@ QString SearchRun::resultEntry(int index) const
     return text + u"<|>"_s + address;
 }
 
-bool SearchRun::judgePage()
+void SearchRun::judgePage(bool harvested)
 {
     // Only a page of this run that loaded, once, and only once the browser is done with it.
     if (!m_pageUnderWay || m_judged || m_runEnded || browserBusy())
-        return true;
+        return;
     m_judged = true;
     try {
         const bool firstPage = m_pagerAddress.isEmpty();
         switch (classifyResultPage(m_browser)) {
         case PageKind::Challenge:
             stopPaging(u"搜索引擎要求验证"_s, RunOutcome::Kind::Challenge);
-            return false;
+            return;
         case PageKind::EmptySkeleton:
-            stopPaging(u"搜索引擎没有返回结果页"_s, RunOutcome::Kind::EmptySkeleton);
-            return false;
+            // A page the walk found download pages or pager links on is an answer, whatever its markup.
+            if (!harvested)
+                stopPaging(u"搜索引擎没有返回结果页"_s, RunOutcome::Kind::EmptySkeleton);
+            return;
         case PageKind::NoResults:
-            return true;
+            return;
         case PageKind::Results:
             break;
         }
         if (firstPage) {
             const QStringList addresses = resultAddresses(m_browser);
             m_firstPageAddresses = QSet<QString>(addresses.cbegin(), addresses.cend());
-            return true;
+            return;
         }
+        // Walked all the same: one row per address, so the first page again lists nothing new.
         const int firstAsked = QUrlQuery(QUrl(m_pagerAddress)).queryItemValue(u"first"_s).toInt();
-        if (servesPageOneAgain(m_browser, firstAsked, m_firstPageAddresses)) {
+        if (servesPageOneAgain(m_browser, firstAsked, m_firstPageAddresses))
             stopPaging(u"搜索引擎未提供更多页面"_s, RunOutcome::Kind::NoMorePages);
-            return false;
-        }
     } catch (const std::exception&) {
-        // A browser that cannot tell what the page holds leaves it to the walk, as before.
+        // A browser that cannot tell what the page holds leaves it to the walk alone, as before.
     }
-    return true;
 }
 
 void SearchRun::stopPaging(const QString& text, RunOutcome::Kind kind)

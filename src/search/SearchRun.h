@@ -99,8 +99,9 @@ private:
     void visitResult(int index);
     bool leadsToThisEngine(const QString& address) const;
     QString endText() const;
-    // Reads what kind of page the browser holds and acts on it; false when the page is not to be walked.
-    bool judgePage();
+    // Reads what kind of page the browser holds once its walk is over and stops the run where the engine
+    // would not answer; harvested says whether the walk found anything on it.
+    void judgePage(bool harvested);
     void stopPaging(const QString& text, RunOutcome::Kind kind);
     QString endDetail() const;
     bool browserBusy() const;

@@ -56,8 +56,8 @@ public:
     void setDocument(const QString& address, const QList<FakeLink>& links);
     // The address the current document was loaded from, as LocationURL reports it.
     void setLocation(const QString& address) { m_location = address; }
-    // The facts of the page at an address, read while it is the current document; a page without them
-    // has no title and no elements.
+    // The facts of the page at an address, read while it is the current document; for a page without
+    // them every fact read fails, as with a browser that keeps no more than the links.
     void setPageFacts(const QString& address, const FakePageFacts& facts) { m_facts.insert(address, facts); }
     // No document at all: every read fails.
     void clearDocument();

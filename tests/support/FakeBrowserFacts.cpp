@@ -6,11 +6,13 @@ namespace kestrova::test {
 
 const FakePageFacts& FakeBrowser::currentFacts() const
 {
-    static const FakePageFacts none;
     if (!m_document)
         throw BrowserError("no document");
+    // A page scripted with links alone is read as a browser that keeps no more than the links reads it.
     const auto found = m_facts.constFind(m_location);
-    return found == m_facts.constEnd() ? none : *found;
+    if (found == m_facts.constEnd())
+        throw BrowserError("no facts scripted for this page");
+    return *found;
 }
 
 const FakeElement& FakeBrowser::element(const QString& selector, int index) const
