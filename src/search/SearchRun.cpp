@@ -149,7 +149,7 @@ void SearchRun::downloadBegin()
 void SearchRun::navigateError(const QString& address, const NavigateFailure& failure)
 {
     if (!m_pageUnderWay)
-        return; // not a result page of this run (the blank page, or a page loaded by hand)
+        return;      // not a result page of this run (the blank page, or a page loaded by hand)
     m_judged = true; // a page that did not load is no answer of the engine's
     m_lastFailureDetail = FailureDetail(address, failure);
     if (m_page == 1 && !m_secondSearch) {

@@ -26,10 +26,10 @@ struct RunOutcome
         NoMorePages,     // the engine stopped serving further pages; the rows found so far stand
     };
     Kind kind = Kind::Finished;
-    QString status;       // the activity text the run ended with
-    QString detail;       // the whole reason, address and error as the network layer gave them
-    int failedPages = 0;  // result pages that did not load
-    QUrl searchAddress;   // the first result page's address, for opening the search in a real browser
+    QString status;      // the activity text the run ended with
+    QString detail;      // the whole reason, address and error as the network layer gave them
+    int failedPages = 0; // result pages that did not load
+    QUrl searchAddress;  // the first result page's address, for opening the search in a real browser
 };
 class StatusLine;
 class PageTimer;

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QUrl>
@@ -203,9 +204,10 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     connect(m_run.get(), &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
     connect(m_status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
     // Panel 0 is too narrow for why a page failed: the whole reason is its tooltip and description.
-    connect(m_status, &StatusLine::detailChanged, this, [this](const QString& detail) {
+    const QString panelDescription = m_ui->StatusBar1Panel0->accessibleDescription();
+    connect(m_status, &StatusLine::detailChanged, this, [this, panelDescription](const QString& detail) {
         m_ui->StatusBar1Panel0->setToolTip(detail);
-        m_ui->StatusBar1Panel0->setAccessibleDescription(detail);
+        m_ui->StatusBar1Panel0->setAccessibleDescription(detail.isEmpty() ? panelDescription : detail);
     });
     connect(m_status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
 
@@ -222,6 +224,20 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     m_progress->setFont(small);
     m_progress->hide();
     connect(m_run.get(), &SearchRun::progressChanged, this, &TForm1::showProgress);
+
+    // When the engine will not answer this client, the user can open the very search in a real browser and
+    // pass its check there. It stands left of the progress bar, hidden until it is offered.
+    m_openInBrowser = new QPushButton(QStringLiteral("在浏览器中打开"), m_ui->StatusBar1);
+    m_openInBrowser->setObjectName(QStringLiteral("Button_OpenInBrowser"));
+    m_openInBrowser->setAccessibleName(QStringLiteral("在浏览器中打开这次搜索"));
+    m_openInBrowser->setToolTip(QStringLiteral("搜索引擎没有回答本程序：在默认浏览器中打开这次搜索，可在那里通过验证"));
+    m_openInBrowser->setFlat(true);
+    m_openInBrowser->setCursor(Qt::PointingHandCursor);
+    m_openInBrowser->setFont(small);
+    m_openInBrowser->setGeometry(m_progress->x() - 112, 1, 108, m_ui->StatusBar1->height() - 2);
+    m_openInBrowser->hide();
+    connect(m_openInBrowser, &QPushButton::clicked, this, &TForm1::Button_OpenInBrowserClick);
+    connect(m_run.get(), &SearchRun::browserOfferChanged, m_openInBrowser, &QWidget::setVisible);
 }
 
 void TForm1::showProgress(int done, int total)
@@ -528,6 +544,16 @@ void TForm1::MenuItem_CopyAddressClick()
         }
         if (!addresses.isEmpty())
             QGuiApplication::clipboard()->setText(addresses.join(u'\n'));
+    });
+}
+
+void TForm1::Button_OpenInBrowserClick()
+{
+    reportErrors([this] {
+        // Exactly the address the hidden browser was sent to for the first page; nothing before a search.
+        const QUrl address = m_run->searchAddress();
+        if (address.isValid() && !address.isEmpty())
+            m_desktop->openUrl(address);
     });
 }
 

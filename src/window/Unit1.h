@@ -11,6 +11,7 @@
 
 class QAction;
 class QProgressBar;
+class QPushButton;
 
 namespace Ui {
 class TForm1;
@@ -64,6 +65,8 @@ public slots:
     // The result list's context menu ("复制地址" also on Ctrl+C).
     void MenuItem_CopyAddressClick();
     void MenuItem_OpenClick();
+    // The status bar's way out when the engine would not answer: the search in the default browser.
+    void Button_OpenInBrowserClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +97,7 @@ private:
     PageTimer* m_timer = nullptr;
     std::unique_ptr<SearchRun> m_run;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_openInBrowser = nullptr;
     QAction* m_copyAddress = nullptr;
     QAction* m_open = nullptr;
     QWidget* m_bannerFocus = nullptr;

@@ -112,7 +112,8 @@ struct LocalEngine
     {
         if (!server.listen())
             return false;
-        proxy = std::make_unique<LocalTlsProxy>(server.port(), QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.crt"),
+        proxy = std::make_unique<LocalTlsProxy>(server.port(),
+                                                QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.crt"),
                                                 QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.key"));
         if (!proxy->listen())
             return false;
