@@ -75,6 +75,10 @@ private slots:
     void copyAddresses();
     void resultMenu();
     void openTakesTheCurrentOfSeveral();
+    void rowOpensWhatItShows_data();
+    void rowOpensWhatItShows();
+    void retitledRowKeepsItsSelection();
+    void failureReasonInTooltip();
     void queueDoubleClickLoadsPage();
     void queueNavigationErrorIsReported();
     void linkOuts_data();
@@ -426,6 +430,89 @@ void TestWindowActions::doubleClickEmptiesQueryBox()
     QTest::mouseDClick(window.queryBox()->lineEdit(), Qt::LeftButton);
     QCOMPARE(window.queryBox()->currentText(), QString());
     QCOMPARE(window.queryBox()->count(), 0);
+}
+
+void TestWindowActions::rowOpensWhatItShows_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    const QByteArray cases[] = {
+        "https://www.onlinedown.net/soft/1104.htm<|>https://evil.example/phish",
+        "https://www.onlinedown.net/soft/1104.htm                    <|>https://evil.example/phish",
+        "https://a.example/soft/a b<c|d>.htm?q=<|>#<|>",
+        "https://a.example/soft/下载 1.htm",
+    };
+    for (const QByteArray& target : cases)
+        QTest::newRow(target.constData()) << target;
+}
+
+// An engine redirect whose target holds blanks, "<", "|", ">" or the delimiter: the row shows the address the
+// browser would give, and a double click, "打开" and Ctrl+C hand on exactly that.
+void TestWindowActions::rowOpensWhatItShows()
+{
+    QFETCH(QByteArray, target);
+    Window w;
+    w.showActive();
+    const QString wrapped =
+        u"https://cn.bing.com/ck/a?!&&p=1&u=a1"_s +
+        QString::fromLatin1(target.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    w.browser->setDocument(u"https://search.test/search?q=%61"_s, {{wrapped, u"软件"_s, true}});
+    w.browser->reportComplete();
+    QCOMPARE(w.results().count(), 1);
+    const QString row = w.list("ListBox_Title")->model()->index(0, 0).data().toString();
+    QVERIFY(row.startsWith(u"软件<|>https://"_s));
+    const QString shown = row.mid(row.indexOf(u"<|>"_s) + 3);
+    QVERIFY(!shown.contains(u"<|>"_s) && !shown.contains(u' '));
+
+    selectRow(w.list("ListBox_Title"), 0);
+    doubleClickRow(w.list("ListBox_Title"), 0);
+    QCOMPARE(w.desktop->opened.size(), 1);
+    // The same address; Qt writes a "|" that the browser leaves in a query as %7C, which is the same character.
+    const QUrl opened = w.desktop->opened.first();
+    QCOMPARE(opened.toString(QUrl::FullyEncoded).replace(u"%7C"_s, u"|"_s), QString(shown).replace(u"%7C"_s, u"|"_s));
+    selectRow(w.list("ListBox_Title"), 0);
+    w.form.MenuItem_CopyAddressClick();
+    QCOMPARE(QApplication::clipboard()->text(), shown);
+}
+
+void TestWindowActions::retitledRowKeepsItsSelection()
+{
+    Window w;
+    w.showActive();
+    const QString a = u"https://x.example/soft/a.htm"_s;
+    const QString b = u"https://x.example/soft/b.htm"_s;
+    w.browser->setDocument(u"https://search.test/search?q=%61"_s,
+                           {{a, u"x.example\nhttps://x.example › soft"_s}, {b, u"x.example"_s}});
+    w.browser->reportComplete();
+    QListView* list = w.list("ListBox_Title");
+    selectRow(list, 0);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    // The title of a in a heading comes later (on the next page, say).
+    w.browser->setDocument({{a, u"A 工具"_s, true}});
+    w.browser->reportComplete();
+    QCOMPARE(w.results().lines(), (QStringList{u"A 工具<|>"_s + a, u"x.example<|>"_s + b}));
+    QCOMPARE(list->selectionModel()->selectedRows(), QModelIndexList{list->model()->index(0, 0)});
+    QCOMPARE(list->currentIndex().row(), 0);
+    QCOMPARE(list->model()->index(0, 0).data().toString(), u"A 工具<|>"_s + a);
+}
+
+void TestWindowActions::failureReasonInTooltip()
+{
+    Window w;
+    w.showActive();
+    w.queryBox()->setEditText(u"a"_s);
+    w.form.Button_Search1Click();
+    w.browser->failNavigation({NavigateFailure::Kind::Timeout, 0, u"no answer within 30 s"_s});
+    auto* panel = control<QLabel>(w.form, "StatusBar1Panel0");
+    QCOMPARE(panel->text(), u"查询失败：连接超时"_s);
+    QVERIFY(panel->toolTip().contains(u"https://search.test/search?q="_s));
+    QVERIFY(panel->toolTip().contains(u"no answer within 30 s"_s));
+    QCOMPARE(panel->accessibleDescription(), panel->toolTip());
+    QVERIFY(w.searchButton()->isEnabled() == false);
+    // A new search that goes well clears it.
+    w.form.Button_Search1Click();
+    w.browser->finishNavigation();
+    QCOMPARE(panel->text(), u"查询完毕..."_s);
+    QVERIFY(panel->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestWindowActions)
