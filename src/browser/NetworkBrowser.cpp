@@ -171,16 +171,17 @@ void NetworkBrowser::readBody()
         // web page fails at once.
         m_answerChecked = true;
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 400) {
-            fail(failure(NavigateFailure::Kind::HttpStatus,
-                         m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), status));
-            return;
-        }
         const QString type = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        if (status > 0 && !isHtml(type)) {
+        if (status > 0 && status < 400 && !isHtml(type)) {
             fail(failure(NavigateFailure::Kind::NotWebPage, type));
             return;
         }
+    }
+    // An error page is not kept: its status is the answer, reported once the reply is over (Qt fails such
+    // a reply itself, and a reply must not be failed twice).
+    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
+        m_reply->skip(m_reply->bytesAvailable());
+        return;
     }
     const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
     const bool compressed = !m_reply->rawHeader("Content-Encoding").isEmpty();
@@ -198,8 +199,12 @@ void NetworkBrowser::readBody()
 void NetworkBrowser::replyFinished()
 {
     QNetworkReply* reply = m_reply;
-    if (reply->error() != QNetworkReply::NoError &&
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400) {
+    if (const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); status >= 400) {
+        fail(failure(NavigateFailure::Kind::HttpStatus,
+                     reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), status));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
         failFromReply();
         return;
     }

@@ -150,6 +150,7 @@ void TestFailedPages::firstPageFails_data()
     QTest::newRow("connection refused") << u"refused"_s << u"查询失败：无法连接到搜索引擎"_s;
     QTest::newRow("timeout") << u"stall"_s << u"查询失败：连接超时"_s;
     QTest::newRow("HTTP 503") << u"503"_s << u"查询失败：服务器错误 503"_s;
+    QTest::newRow("HTTP 404, not HTML") << u"404"_s << u"查询失败：服务器错误 404"_s;
     QTest::newRow("oversized page, declared") << u"huge"_s << u"查询失败：页面过大"_s;
     QTest::newRow("oversized page, streamed") << u"endless"_s << u"查询失败：页面过大"_s;
     QTest::newRow("not a web page") << u"pdf"_s << u"查询失败：返回的不是网页"_s;
@@ -176,6 +177,10 @@ void TestFailedPages::firstPageFails()
         HttpResponse unavailable = HttpResponse::html("<html><body>busy <a href=/soft/1.htm>x</a></body></html>");
         unavailable.status = 503;
         engine.server.route("/search", unavailable);
+    } else if (fault == u"404") {
+        HttpResponse missing = HttpResponse::html("not here", "text/plain");
+        missing.status = 404;
+        engine.server.route("/search", missing);
     } else if (fault == u"huge") {
         engine.server.route("/search", HttpResponse::streamed({{"Content-Type", "text/html"}}, 9 * 1024 * 1024,
                                                               "<html><body>", " ", true));
