@@ -20,7 +20,8 @@ constexpr char userAgent[] =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0.0.0 Safari/537.36";
 constexpr char acceptHeader[] = "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8";
 constexpr char acceptLanguage[] = "zh-CN,zh;q=0.9";
-constexpr int maximumRedirects = 20;
+// A person's browser follows a few redirects; a loop between the engine's hosts ends here as a failure.
+constexpr int maximumRedirects = 5;
 
 // Asks the operating system's proxy settings for every request of this browser alone, leaving the
 // application-wide default untouched.
@@ -43,6 +44,40 @@ bool isHtml(const QString& contentType)
     return type.isEmpty() || type == u"text/html" || type == u"application/xhtml+xml";
 }
 
+NavigateFailure failure(NavigateFailure::Kind kind, const QString& detail = {}, int httpStatus = 0)
+{
+    return {kind, httpStatus, detail};
+}
+
+// What a reply's error means to someone waiting for a page.
+NavigateFailure::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    using Kind = NavigateFailure::Kind;
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return Kind::Refused;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+        return Kind::HostNotFound;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Kind::Certificate;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return Kind::Timeout;
+    case QNetworkReply::TooManyRedirectsError:
+        return Kind::TooManyRedirects;
+    case QNetworkReply::ProtocolUnknownError:
+        return Kind::NotWebPage;
+    default:
+        return Kind::Other;
+    }
+}
+
 } // namespace
 
 NetworkBrowser::NetworkBrowser(QObject* parent) : WebBrowser(parent)
@@ -52,15 +87,26 @@ NetworkBrowser::NetworkBrowser(QObject* parent) : WebBrowser(parent)
     m_network.setCookieJar(new QNetworkCookieJar(&m_network));
     m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, &NetworkBrowser::fail);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        fail(failure(NavigateFailure::Kind::Timeout,
+                     QStringLiteral("no answer within %1 s").arg(m_transferTimeout.count() / 1000.0)));
+    });
 }
 
 NetworkBrowser::~NetworkBrowser()
 {
     dropReply();
+    // A parse under way finishes before the members it reports to are gone; its result is dropped.
+    m_parsers.clear();
+    m_parsers.waitForDone();
 }
 
 void NetworkBrowser::Navigate(const QString& address)
+{
+    NavigateFrom(address, {});
+}
+
+void NetworkBrowser::NavigateFrom(const QString& address, const QString& referrer)
 {
     if (m_busy) {
         // Abandoned: its completion is reported now, and its document, should it still arrive, is dropped.
@@ -76,16 +122,26 @@ void NetworkBrowser::Navigate(const QString& address)
     m_requested = url;
     const QString scheme = url.scheme();
     if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
-        startRequest(url);
+        startRequest(url, referrer);
         return;
     }
     // "about:blank" is an empty document like any loaded page; any other scheme is never opened and ends
     // as a failed load, which also has no links.
+    const bool blank = url == QUrl(QStringLiteral("about:blank"));
     QMetaObject::invokeMethod(
-        this, [this, navigation, url] { finish(navigation, emptyDocument(), url); }, Qt::QueuedConnection);
+        this,
+        [this, navigation, url, blank] {
+            if (navigation != m_navigation || !m_busy)
+                return;
+            if (!blank)
+                emit NavigateError(url.toString(), failure(NavigateFailure::Kind::NotWebPage,
+                                                           QStringLiteral("not an http or https address")));
+            finish(navigation, emptyDocument(), url);
+        },
+        Qt::QueuedConnection);
 }
 
-void NetworkBrowser::startRequest(const QUrl& url)
+void NetworkBrowser::startRequest(const QUrl& url, const QString& referrer)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(userAgent));
@@ -94,8 +150,14 @@ void NetworkBrowser::startRequest(const QUrl& url)
     // Never from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(maximumRedirects);
+    // Only an http(s) page is ever named as where a link was followed from, and never to a less safe scheme.
+    const QUrl from(referrer);
+    if (from.isValid() && (from.scheme() == u"https" || from.scheme() == u"http") &&
+        !(from.scheme() == u"https" && url.scheme() == u"http"))
+        request.setRawHeader("Referer", from.toString(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toUtf8());
 
     m_body.clear();
+    m_answerChecked = false;
     m_reply = m_network.get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &NetworkBrowser::readBody);
     connect(m_reply, &QNetworkReply::finished, this, &NetworkBrowser::replyFinished);
@@ -104,29 +166,46 @@ void NetworkBrowser::startRequest(const QUrl& url)
 
 void NetworkBrowser::readBody()
 {
+    if (!m_answerChecked) {
+        // Decided on the answer's head, before its body is downloaded: an error status or a body that is no
+        // web page fails at once.
+        m_answerChecked = true;
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 400) {
+            fail(failure(NavigateFailure::Kind::HttpStatus,
+                         m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), status));
+            return;
+        }
+        const QString type = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        if (status > 0 && !isHtml(type)) {
+            fail(failure(NavigateFailure::Kind::NotWebPage, type));
+            return;
+        }
+    }
     const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
     const bool compressed = !m_reply->rawHeader("Content-Encoding").isEmpty();
     if (!compressed && declared.isValid() && declared.toLongLong() > maximumPageSize) {
-        fail();
+        fail(failure(NavigateFailure::Kind::TooLarge,
+                     QStringLiteral("%1 bytes declared, %2 allowed").arg(declared.toLongLong()).arg(maximumPageSize)));
         return;
     }
     // The reply hands out decompressed bytes, so this caps the page as it will be parsed.
     m_body += m_reply->read(maximumPageSize + 1 - m_body.size());
     if (m_body.size() > maximumPageSize)
-        fail();
+        fail(failure(NavigateFailure::Kind::TooLarge, QStringLiteral("over %1 bytes").arg(maximumPageSize)));
 }
 
 void NetworkBrowser::replyFinished()
 {
     QNetworkReply* reply = m_reply;
-    readBody();
-    if (m_reply != reply)
-        return; // the cap was hit
-    if (reply->error() != QNetworkReply::NoError ||
-        !isHtml(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
-        fail();
+    if (reply->error() != QNetworkReply::NoError &&
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400) {
+        failFromReply();
         return;
     }
+    readBody();
+    if (m_reply != reply)
+        return; // failed on its status, its type or its size
     const QUrl address = reply->url();
     const QByteArray contentType = reply->rawHeader("Content-Type");
     const QByteArray page = std::exchange(m_body, {});
@@ -147,10 +226,20 @@ void NetworkBrowser::replyFinished()
     });
 }
 
-void NetworkBrowser::fail()
+void NetworkBrowser::failFromReply()
+{
+    // Read what went wrong before the reply is released.
+    const QNetworkReply::NetworkError error = m_reply->error();
+    fail(failure(kindOf(error), m_reply->errorString()));
+}
+
+void NetworkBrowser::fail(const NavigateFailure& why)
 {
     const QUrl address = m_reply ? m_reply->url() : m_requested;
     dropReply();
+    if (!m_busy)
+        return;
+    emit NavigateError(address.toString(), why);
     finish(m_navigation, emptyDocument(), address);
 }
 
@@ -208,6 +297,11 @@ QString NetworkBrowser::href(int index) const
 QString NetworkBrowser::innerText(int index) const
 {
     return currentLinks(index).at(index).innerText;
+}
+
+bool NetworkBrowser::inHeading(int index) const
+{
+    return currentLinks(index).at(index).inHeading;
 }
 
 } // namespace kestrova

@@ -19,8 +19,8 @@ namespace kestrova {
 // current document. One navigation at a time: a new one abandons the one under way, whose completion is
 // then reported at once (its document is never installed). Every navigation reports DownloadBegin and
 // then DownloadComplete, both from the event loop, never from inside Navigate. A failed load (bad
-// address, unsupported scheme, network or HTTP error, timeout, oversized page, non-HTML content) leaves
-// a document with no links.
+// address, unsupported scheme, network or HTTP error, timeout, oversized page, non-HTML content) says why in
+// NavigateError and leaves a document with no links.
 class NetworkBrowser : public WebBrowser
 {
     Q_OBJECT
@@ -33,12 +33,14 @@ public:
     ~NetworkBrowser() override;
 
     void Navigate(const QString& address) override;
+    void NavigateFrom(const QString& address, const QString& referrer) override;
     bool Busy() const override { return m_busy; }
     QString LocationURL() const override { return m_documentAddress.toString(QUrl::FullyEncoded); }
 
     int linkCount() const override;
     QString href(int index) const override;
     QString innerText(int index) const override;
+    bool inHeading(int index) const override;
 
     // The whole time a navigation may take, redirects included, before it is given up as failed.
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
@@ -60,10 +62,12 @@ signals:
     void pageParsed(const QUrl& address, bool installed);
 
 private:
-    void startRequest(const QUrl& url);
+    void startRequest(const QUrl& url, const QString& referrer);
     void readBody();
     void replyFinished();
-    void fail();
+    // Ends the navigation under way as failed: NavigateError, then DownloadComplete with no links.
+    void fail(const NavigateFailure& failure);
+    void failFromReply();
     void finish(quint64 navigation, LinkDocument document, const QUrl& address);
     void dropReply();
     const LinkList& currentLinks(int index) const;
@@ -71,6 +75,7 @@ private:
     QNetworkAccessManager m_network;
     QNetworkReply* m_reply = nullptr;
     QByteArray m_body;
+    bool m_answerChecked = false; // status and type of the reply under way were looked at
     QTimer m_deadline;
     std::chrono::milliseconds m_transferTimeout = defaultTransferTimeout;
 
@@ -80,7 +85,7 @@ private:
     LinkDocument m_document;
     QUrl m_documentAddress;
 
-    // Last member: destroyed first, so that it waits for a running parse while the rest is still intact.
+    // Joined by the destructor before anything else goes, so a running parse never outlives the browser.
     QThreadPool m_parsers;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "browser/WebBrowser.h"
+
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -10,7 +13,6 @@
 
 namespace kestrova {
 
-class WebBrowser;
 class UniqueLineList;
 
 // How a run ended, as the window and the terminal front end say it.
@@ -36,9 +38,12 @@ class PageTimer;
 // through the queued result pages. It drives a browser and fills two line lists, the status line and
 // the page timer; it holds no widget, so the window only binds its controls to it.
 //
-// The run connects to nothing itself: whoever binds it forwards the browser's DownloadBegin and
-// DownloadComplete and the timer's ticks, and ends the errors that downloadComplete() lets through (a
+// The run connects to nothing itself: whoever binds it forwards the browser's DownloadBegin, NavigateError
+// and DownloadComplete and the timer's ticks, and ends the errors that downloadComplete() lets through (a
 // failing Busy read in the completion tail) before they reach the event loop.
+//
+// The result list holds one row per address (letter case ignored): the first link to an address makes
+// its row, and a later one that stands in a heading gives the row its text, unless a heading already did.
 class SearchRun : public QObject
 {
     Q_OBJECT
@@ -59,12 +64,16 @@ public:
     int pagesDone() const { return m_pagesDone; }
     int pagesTotal() const { return m_pagesTotal; }
     bool searchEnabled() const { return m_searchEnabled; }
+    // The first result page's address of the latest search; empty before the first search.
+    QUrl searchAddress() const { return m_searchUrl; }
     void setSearchEnabled(bool enabled);
 
     // The search button: reset the run, build the engine's address and load it.
     void startSearch(const QString& query);
     // Download begin: the activity text.
     void downloadBegin();
+    // The browser could not load a page: remembered for the status texts of this run.
+    void navigateError(const QString& address, const kestrova::NavigateFailure& failure);
     // Download complete: walk the document's links, then the completion tail. Throws what a failing Busy
     // read throws; the walk's own failures are dropped.
     void downloadComplete();
@@ -84,6 +93,12 @@ signals:
 
 private:
     void visitLink(int index);
+    void visitResult(int index);
+    bool leadsToThisEngine(const QString& address) const;
+    QString endText() const;
+    QString endDetail() const;
+    bool browserBusy() const;
+    void endRun();
     QString linkAddress(int index) const;
     QString resultEntry(int index) const;
     void completionTail();
@@ -111,6 +126,21 @@ private:
     int m_pageLimit = 0;
     // A page the run sent the browser to has not yet completed with the browser idle.
     bool m_pageUnderWay = false;
+    // Counts searches, so that a walk can tell a search started inside it and stop.
+    quint64 m_search = 0;
+    // Navigations this run abandoned whose completion the browser has yet to report; such a completion comes
+    // while the next page loads, over the document being replaced, and is not walked.
+    int m_abandoned = 0;
+    // Result page the browser is on: 1 for the first, 0 before it.
+    int m_page = 0;
+    // Rows whose text came from a link in a heading.
+    QSet<int> m_headingRows;
+    QUrl m_searchUrl;
+    // Why the first result page failed, and the whole story; empty while it did not.
+    QString m_firstPageFailure;
+    QString m_firstPageDetail;
+    QString m_lastFailureDetail;
+    int m_failedPages = 0;
 };
 
 } // namespace kestrova

@@ -2,8 +2,12 @@
 
 namespace kestrova {
 
-void StatusLine::setActivity(const QString& text)
+void StatusLine::setActivity(const QString& text, const QString& detail)
 {
+    if (detail != m_detail) {
+        m_detail = detail;
+        emit detailChanged(m_detail);
+    }
     if (text == m_activity)
         return;
     m_activity = text;

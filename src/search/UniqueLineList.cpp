@@ -1,5 +1,7 @@
 #include "search/UniqueLineList.h"
 
+#include "search/ResultDisplay.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -48,23 +50,44 @@ QString UniqueLineList::foldCase(const QString& line)
     return folded;
 }
 
-bool UniqueLineList::contains(const QString& line) const
+bool UniqueLineList::contains(const QString& key) const
 {
-    return m_folded.contains(foldCase(line));
+    return m_rowOfKey.contains(foldCase(key));
+}
+
+int UniqueLineList::rowOf(const QString& key) const
+{
+    const auto found = m_rowOfKey.constFind(foldCase(key));
+    return found == m_rowOfKey.cend() ? -1 : static_cast<int>(*found - m_removedFront);
 }
 
 bool UniqueLineList::append(const QString& line)
 {
-    QString folded = foldCase(line);
-    if (m_folded.contains(folded))
+    return append(line, line);
+}
+
+bool UniqueLineList::append(const QString& line, const QString& key)
+{
+    QString folded = foldCase(key);
+    if (m_rowOfKey.contains(folded))
         return false;
     const auto row = static_cast<int>(m_lines.size());
     beginInsertRows({}, row, row);
     m_lines.append(line);
     folded.squeeze(); // the folding buffer was sized for the worst case
-    m_folded.insert(std::move(folded));
+    m_rowOfKey.insert(folded, row + m_removedFront);
+    m_keys.append(std::move(folded));
     endInsertRows();
     return true;
+}
+
+void UniqueLineList::replaceLine(int row, const QString& line)
+{
+    if (row < 0 || row >= m_lines.size())
+        throw std::out_of_range("list index out of bounds");
+    m_lines[row] = line;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
 }
 
 int UniqueLineList::count() const
@@ -99,8 +122,10 @@ void UniqueLineList::removeFirst()
     if (m_lines.isEmpty())
         return;
     beginRemoveRows({}, 0, 0);
-    m_folded.remove(foldCase(m_lines.first()));
+    m_rowOfKey.remove(m_keys.first());
+    m_keys.removeFirst();
     m_lines.removeFirst();
+    ++m_removedFront;
     endRemoveRows();
 }
 
@@ -108,7 +133,9 @@ void UniqueLineList::clear()
 {
     beginResetModel();
     m_lines.clear();
-    m_folded.clear();
+    m_keys.clear();
+    m_rowOfKey.clear();
+    m_removedFront = 0;
     endResetModel();
 }
 
@@ -121,7 +148,7 @@ QVariant UniqueLineList::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_lines.size() || role != Qt::DisplayRole)
         return {};
-    return m_lines.at(index.row());
+    return DisplayLine(m_lines.at(index.row()));
 }
 
 } // namespace kestrova

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QSet>
+#include <QHash>
 #include <QStringList>
 
 namespace kestrova {
@@ -15,16 +15,26 @@ namespace kestrova {
 // "ﬁ" equals "FI". Scripts without case, such as Chinese, compare exactly. Nothing else is folded: a
 // composed "é" and "e" with a combining accent stay two lines.
 //
-// It is a list model, so a list view shows it directly.
+// A line may be given a key of its own (the result list keys each entry by its address): two lines are then
+// equal when their keys are, and a held line can be replaced by another with the same key.
+//
+// It is a list model, so a list view shows it directly, each line on one row (white space runs shown as
+// one blank); line() and lines() give the lines as they were added.
 class UniqueLineList : public QAbstractListModel
 {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    bool contains(const QString& line) const;
+    // Whether a line with this key is held (a line added without a key is its own key).
+    bool contains(const QString& key) const;
     // Appends unless an equal line is held; returns whether it appended.
     bool append(const QString& line);
+    bool append(const QString& line, const QString& key);
+    // The row of the line held under this key, or -1.
+    int rowOf(const QString& key) const;
+    // Puts another line in a row; the row keeps its key, position and selection. Throws std::out_of_range.
+    void replaceLine(int row, const QString& line);
     int count() const;
     // Throws std::out_of_range for an index outside the list.
     QString line(int index) const;
@@ -42,8 +52,11 @@ public:
     static QString foldCase(const QString& line);
 
 private:
+    // Rows are stored offset by the lines removed from the front, so removing the first line is O(1).
     QStringList m_lines;
-    QSet<QString> m_folded;
+    QStringList m_keys; // folded, row by row
+    QHash<QString, qsizetype> m_rowOfKey;
+    qsizetype m_removedFront = 0;
 };
 
 } // namespace kestrova

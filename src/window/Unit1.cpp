@@ -202,6 +202,11 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     m_ui->Button_Search1->setEnabled(m_run->searchEnabled());
     connect(m_run, &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
     connect(m_status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
+    // Panel 0 is too narrow for why a page failed: the whole reason is its tooltip and description.
+    connect(m_status, &StatusLine::detailChanged, this, [this](const QString& detail) {
+        m_ui->StatusBar1Panel0->setToolTip(detail);
+        m_ui->StatusBar1Panel0->setAccessibleDescription(detail);
+    });
     connect(m_status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
 
     // How far the paging run is, at the right end of the status bar over the tally's empty end, so both
@@ -242,6 +247,7 @@ void TForm1::bindEvents()
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(m_ui->ComboBox_Search, &QComboBox::editTextChanged, this, &TForm1::ComboBox_SearchChange);
     connect(m_browser, &WebBrowser::DownloadBegin, this, &TForm1::WebBrowser1DownloadBegin);
+    connect(m_browser, &WebBrowser::NavigateError, this, &TForm1::WebBrowser1NavigateError);
     connect(m_browser, &WebBrowser::DownloadComplete, this, &TForm1::WebBrowser1DownloadComplete);
     connect(m_browser, &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2, Qt::DirectConnection);
     connect(m_timer, &PageTimer::timeout, this, &TForm1::Timer1Timer);
@@ -494,6 +500,11 @@ void TForm1::Label4Click()
 void TForm1::Image1Click()
 {
     reportErrors([this] { linkOut(build::BannerSiteUrl, QStringLiteral("/?qq=tamsolo")); });
+}
+
+void TForm1::WebBrowser1NavigateError(const QString& address, const NavigateFailure& failure)
+{
+    reportErrors([&] { m_run->navigateError(address, failure); });
 }
 
 void TForm1::WebBrowser1DownloadBegin()

@@ -19,6 +19,7 @@ class TForm1;
 namespace kestrova {
 
 class WebBrowser;
+struct NavigateFailure;
 class UniqueLineList;
 class StatusLine;
 class PageTimer;
@@ -58,6 +59,8 @@ public slots:
     void Label4Click();
     void Image1Click();
     void WebBrowser1DownloadBegin();
+    // The hidden browser could not load a page.
+    void WebBrowser1NavigateError(const QString& address, const kestrova::NavigateFailure& failure);
     // The result list's context menu ("复制地址" also on Ctrl+C).
     void MenuItem_CopyAddressClick();
     void MenuItem_OpenClick();

@@ -84,9 +84,10 @@ void TestHostilePages::hostilePage_data()
         << QByteArray("<!DOCTYPE html><p><a href=\"/soft/1.htm\">one<b>bold<a href=\"/soft/2.htm\">two</b>"
                       "</p>rest</a><table><a href=\"/soft/3.htm\">three<tr><td>cell</table>"
                       "<a href=\"/soft/4.htm\">unclosed <a href=\"/soft/5.htm\">at the end")
-        // The parser closes the second link at </b> and reopens a copy of it for "rest", as Chromium does.
-        << QStringList{u"{o}/soft/1.htm"_s, u"{o}/soft/2.htm"_s, u"{o}/soft/2.htm"_s,
-                       u"{o}/soft/3.htm"_s, u"{o}/soft/4.htm"_s, u"{o}/soft/5.htm"_s};
+        // The parser closes the second link at </b> and reopens a copy of it for "rest", as Chromium does: the
+        // copy leads to the same page, which is listed once.
+        << QStringList{u"{o}/soft/1.htm"_s, u"{o}/soft/2.htm"_s, u"{o}/soft/3.htm"_s, u"{o}/soft/4.htm"_s,
+                       u"{o}/soft/5.htm"_s};
 
     const QByteArray nul(1, '\0');
     QTest::newRow("NUL bytes") << "<!DOCTYPE html><a href=\"/soft/n" + nul + "l.htm\">te" + nul + "xt</a>" + nul +

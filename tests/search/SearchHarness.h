@@ -9,6 +9,8 @@
 #include "search/UniqueLineList.h"
 
 #include <exception>
+
+using namespace Qt::StringLiterals;
 #include <functional>
 
 namespace kestrova::test {
@@ -91,6 +93,8 @@ struct SearchHarness
         });
         bindRun(run, browser, timer, [this](const QString& message) { errors << message; });
         QObject::connect(&timer, &PageTimer::timeout, &run, [this] { tickTimes << timer.now(); });
+        // Documents set without an address stand at the engine, whose pager links they may hold.
+        browser.setLocation(searchAddress(u"a"_s));
     }
 
     // Starts a search for `query` whose first page holds `links`, and completes that page.

@@ -1,5 +1,7 @@
 #include "SearchHarness.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <stdexcept>
@@ -20,6 +22,11 @@ private slots:
     void readsEachValueAfresh_data();
     void readsEachValueAfresh();
     void pagerLinksQueuedInDocumentOrder();
+    void pagerLinksOnlyToTheEnginesHost_data();
+    void pagerLinksOnlyToTheEnginesHost();
+    void oneRowPerAddress_data();
+    void oneRowPerAddress();
+    void retitledRowKeepsItsPlace();
     void caseVariantsKeptOnceFirstWins();
     void pageCompletingTwiceAddsNothing();
     void emptyDocumentOnlyWritesTally();
@@ -49,7 +56,7 @@ void TestPageWalk::linkFilter_data()
     QTest::newRow("pager text in capitals") << u"https://cn.bing.com/search?q=a&FIRST=11"_s << u"2"_s << false << false;
     QTest::newRow("first= without ampersand") << u"https://cn.bing.com/search?first=11"_s << u"2"_s << false << false;
     QTest::newRow("pager and article at once")
-        << u"https://x.example/soft/1.htm?q=a&first=11"_s << u"x"_s << true << true;
+        << u"https://cn.bing.com/soft/1.htm?q=a&first=11"_s << u"x"_s << true << true;
     QTest::newRow("empty text starts with the delimiter")
         << u"https://x.example/soft/1.htm"_s << QString() << false << true;
     QTest::newRow("text kept untrimmed") << u"https://x.example/soft/1.htm"_s << u"  名称 \t"_s << false << true;
@@ -138,15 +145,19 @@ void TestPageWalk::readsEachValueAfresh_data()
 
     const auto href = [](int i) { return FakeBrowser::ReadRecord{Read::Href, i}; };
     const auto text = [](int i) { return FakeBrowser::ReadRecord{Read::InnerText, i}; };
+    const auto heading = [](int i) { return FakeBrowser::ReadRecord{Read::InHeading, i}; };
     const FakeBrowser::ReadRecord count{Read::LinkCount, -1};
 
-    // Link 0 is a pager link, link 1 an article.
+    // Link 0 is a pager link, link 1 an article. A pager link is read for the test, for its host, for the
+    // look-up and for the queue; an article for the two tests, for the look-up by address, then for its
+    // entry and key, and whether it stands in a heading.
     QTest::newRow("first page") << false << false
-                                << QList<FakeBrowser::ReadRecord>{count,   href(0), href(0), href(0), href(0), href(1),
-                                                                  href(1), href(1), text(1), href(1), text(1), href(1)};
-    QTest::newRow("later page, entry already held")
+                                << QList<FakeBrowser::ReadRecord>{count,   href(0), href(0), href(0), href(0),
+                                                                  href(0), href(1), href(1), href(1), href(1),
+                                                                  text(1), href(1), href(1), heading(1)};
+    QTest::newRow("later page, address already held")
         << true << true
-        << QList<FakeBrowser::ReadRecord>{count, href(0), href(0), href(1), href(1), href(1), text(1), href(1)};
+        << QList<FakeBrowser::ReadRecord>{count, href(0), href(0), href(1), href(1), href(1), href(1), heading(1)};
 }
 
 void TestPageWalk::readsEachValueAfresh()
@@ -159,7 +170,7 @@ void TestPageWalk::readsEachValueAfresh()
     if (secondSearch)
         h.run.pageStep(); // sets the flag; the empty queue ends a run that never began
     if (alreadyListed)
-        h.results.append(entryOf(softLink(1)).toUpper());
+        h.results.append(entryOf(softLink(1)).toUpper(), softLink(1).href.toUpper());
     h.browser.setDocument({pagerLink(11), softLink(1)});
     h.browser.setRecordReads(true);
     h.run.downloadComplete();
@@ -181,6 +192,128 @@ void TestPageWalk::pagerLinksQueuedInDocumentOrder()
     QCOMPARE(h.results.lines(), entriesOf({1, 2}));
 }
 
+void TestPageWalk::pagerLinksOnlyToTheEnginesHost_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("queued");
+
+    const QString serp = u"https://cn.bing.com/search?q=%61"_s;
+    QTest::newRow("engine's own pager link") << serp << u"https://cn.bing.com/search?q=a&first=11"_s << true;
+    QTest::newRow("host in capitals") << serp << u"https://CN.BING.COM/search?q=a&first=11"_s << true;
+    QTest::newRow("another site's page") << serp << u"https://evil.example/list?a=1&first=11"_s << false;
+    QTest::newRow("the engine's other host") << serp << u"https://www.bing.com/search?q=a&first=11"_s << false;
+    QTest::newRow("a host that ends like it") << serp << u"https://xcn.bing.com/search?q=a&first=11"_s << false;
+    QTest::newRow("a page with no address") << QString() << u"https://cn.bing.com/search?q=a&first=11"_s << false;
+    QTest::newRow("a redirect whose target is elsewhere")
+        << serp
+        << u"https://cn.bing.com/ck/a?!&&u=a1"_s +
+               QString::fromLatin1(QByteArray("https://evil.example/?x&first=11")
+                                       .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+        << false;
+}
+
+void TestPageWalk::pagerLinksOnlyToTheEnginesHost()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, href);
+    QFETCH(bool, queued);
+
+    SearchHarness h;
+    h.browser.setDocument(page, {{href, u"2"_s}});
+    h.run.downloadComplete();
+    QCOMPARE(h.pageQueue.count(), queued ? 1 : 0);
+}
+
+namespace {
+
+// What the engine's result items look like to the walk: the site's name and a breadcrumb of the address,
+// on two lines, then the title in a heading, both to the same page.
+FakeLink siteLink(const QString& href)
+{
+    return {href, u"csdn.net\nhttps://download.csdn.net › soft"_s, false};
+}
+
+FakeLink titleLink(const QString& href, const QString& title)
+{
+    return {href, title, true};
+}
+
+} // namespace
+
+void TestPageWalk::oneRowPerAddress_data()
+{
+    QTest::addColumn<QList<FakeLink>>("links");
+    QTest::addColumn<QStringList>("rows");
+
+    const QString a = u"https://download.example.net/soft/1.htm"_s;
+    const QString b = u"https://download.example.net/soft/2.htm"_s;
+    const QString wrappedA =
+        u"https://cn.bing.com/ck/a?!&&p=1&u=a1"_s +
+        QString::fromLatin1(a.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    QTest::newRow("site link, then its title in a heading")
+        << QList<FakeLink>{siteLink(a), titleLink(a, u"七号工具"_s), siteLink(b), titleLink(b, u"八号工具"_s)}
+        << QStringList{u"七号工具<|>"_s + a, u"八号工具<|>"_s + b};
+    QTest::newRow("a later link outside a heading changes nothing")
+        << QList<FakeLink>{titleLink(a, u"标题"_s), siteLink(a), {a, u"更多"_s}}
+        << QStringList{u"标题<|>"_s + a};
+    QTest::newRow("the first heading keeps the row")
+        << QList<FakeLink>{titleLink(a, u"标题"_s), titleLink(a, u"另一个标题"_s)} << QStringList{u"标题<|>"_s + a};
+    QTest::newRow("no heading at all: the first link names it")
+        << QList<FakeLink>{{a, u"一"_s}, {a, u"二"_s}} << QStringList{u"一<|>"_s + a};
+    QTest::newRow("letter case of the address ignored: the row keeps its first address")
+        << QList<FakeLink>{siteLink(a), titleLink(a.toUpper(), u"标题"_s)} << QStringList{u"标题<|>"_s + a};
+    QTest::newRow("engine redirects, both wrapped, one target")
+        << QList<FakeLink>{{wrappedA, u"site"_s, false}, {wrappedA, u"标题"_s, true}} << QStringList{u"标题<|>"_s + a};
+    QTest::newRow("wrapped and plain link to one page")
+        << QList<FakeLink>{{wrappedA, u"site"_s, false}, titleLink(a, u"标题"_s)} << QStringList{u"标题<|>"_s + a};
+}
+
+void TestPageWalk::oneRowPerAddress()
+{
+    QFETCH(QList<FakeLink>, links);
+    QFETCH(QStringList, rows);
+
+    SearchHarness h;
+    h.browser.setDocument(u"https://cn.bing.com/search?q=%61"_s, links);
+    h.run.downloadComplete();
+    QCOMPARE(h.results.lines(), rows);
+    QCOMPARE(h.status.tally(), tally(int(rows.size())));
+    // The page walked again (a page that completes twice, or the same page later in the run) adds nothing.
+    h.run.downloadComplete();
+    QCOMPARE(h.results.lines(), rows);
+}
+
+void TestPageWalk::retitledRowKeepsItsPlace()
+{
+    SearchHarness h;
+    QAbstractItemModelTester tester(&h.results, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QString a = u"https://x.example/soft/a.htm"_s;
+    const QString b = u"https://x.example/soft/b.htm"_s;
+    QList<QPersistentModelIndex> changed;
+    connect(&h.results, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& from, const QModelIndex& to) {
+                QCOMPARE(from, to);
+                changed << from;
+            });
+    QSignalSpy removed(&h.results, &QAbstractItemModel::rowsRemoved);
+    // Page 1 lists a and b from their site links; page 2 titles a in a heading.
+    h.browser.setDocument({siteLink(a), siteLink(b)});
+    h.run.downloadComplete();
+    const QPersistentModelIndex rowA = h.results.index(0);
+    h.browser.setDocument({softLink(9), titleLink(a, u"A 工具"_s)});
+    h.run.downloadComplete();
+    QCOMPARE(h.results.lines(), (QStringList{siteLink(a).text + u"<|>"_s + a, siteLink(b).text + u"<|>"_s + b,
+                                             entryOf(softLink(9))})
+                                    .replaceInStrings(siteLink(a).text + u"<|>"_s + a, u"A 工具<|>"_s + a));
+    QCOMPARE(changed, QList<QPersistentModelIndex>{rowA});
+    QCOMPARE(rowA.row(), 0);
+    QCOMPARE(removed.count(), 0);
+    // The list shows each entry on one line; the entry itself keeps the link's line break.
+    QVERIFY(h.results.lines().at(1).contains(u'\n'));
+    QCOMPARE(h.results.data(h.results.index(1)).toString(), u"csdn.net https://download.csdn.net › soft<|>"_s + b);
+}
+
 void TestPageWalk::caseVariantsKeptOnceFirstWins()
 {
     SearchHarness h;
@@ -189,11 +322,12 @@ void TestPageWalk::caseVariantsKeptOnceFirstWins()
     const FakeLink greek{.href = u"https://x.example/soft/g.htm"_s, .text = u"ΣΟΦΙΑ"_s};
     const FakeLink greekLower{.href = u"https://x.example/SOFT/G.htm"_s, .text = u"σοφια"_s};
     const FakeLink chinese{.href = u"https://x.example/soft/c.htm"_s, .text = u"下载"_s};
-    const FakeLink chineseOther{.href = u"https://x.example/soft/c.htm"_s, .text = u"下栽"_s};
+    // One row per address: another text for a listed address adds nothing.
+    const FakeLink chineseOther{.href = u"https://x.example/SOFT/c.htm"_s, .text = u"下栽"_s};
     h.browser.setDocument({first, second, greek, greekLower, chinese, chineseOther});
     h.run.downloadComplete();
-    QCOMPARE(h.results.lines(), (QStringList{entryOf(first), entryOf(greek), entryOf(chinese), entryOf(chineseOther)}));
-    QCOMPARE(h.status.tally(), tally(4));
+    QCOMPARE(h.results.lines(), (QStringList{entryOf(first), entryOf(greek), entryOf(chinese)}));
+    QCOMPARE(h.status.tally(), tally(3));
 }
 
 void TestPageWalk::pageCompletingTwiceAddsNothing()

@@ -242,6 +242,7 @@ void TestPagingRun::failedPageNavigationKeepsQueueHead()
     h.timer.advance(3000);
     QCOMPARE(h.browser.navigations().last(), pagerLink(11).href);
     QCOMPARE(h.pageQueue.lines(), QStringList{pagerLink(21).href});
+    h.browser.finishNavigation();
 
     // An empty queue whose blank page cannot load still ends the run.
     h.pageQueue.clear();
@@ -368,12 +369,13 @@ void TestPagingRun::progressThroughARun()
     h.browser.reportComplete(); // the same page once more
     QCOMPARE(progressOf(progress), (QList<Progress>{{2, 4}}));
 
-    // A page still loading when the next tick comes counts as done; its late report changes nothing.
+    // A page still loading when the next tick comes is waited for: it counts once it is in.
     progress.clear();
     h.timer.advance(3000);
     h.timer.advance(3000);
-    QCOMPARE(progressOf(progress), (QList<Progress>{{3, 4}}));
-    h.browser.reportComplete();
+    QVERIFY(progressOf(progress).isEmpty());
+    h.browser.finishNavigation();
+    h.timer.advance(3000);
     h.browser.finishNavigation();
     QCOMPARE(progressOf(progress), (QList<Progress>{{3, 4}, {4, 4}}));
     QCOMPARE(h.run.pagesDone(), h.run.pagesTotal());

@@ -1,5 +1,6 @@
 #include "SearchHarness.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <memory>
@@ -16,6 +17,7 @@ private slots:
     void intrusionDuringWalk_data();
     void intrusionDuringWalk();
     void runDestroyedDuringWalk();
+    void newSearchWhileAPageLoads();
 };
 
 namespace {
@@ -46,21 +48,17 @@ void TestReentrancy::intrusionDuringWalk_data()
     const QString other = searchAddress(u"new"_s);
 
     // Page 2 holds articles 10-14; the walk is interrupted after its second link.
-    QTest::newRow("tick loads a shorter page: the walk stops at the first failing read")
-        << 2 << u"tick"_s << QList<int>{20} << entriesOf({1, 10, 11, 20}) << QStringList{first, page2, page3} << true
+    QTest::newRow("tick inside the walk waits for the page: the walk finishes it")
+        << 2 << u"tick"_s << QList<int>{20} << entriesOf({1, 10, 11, 12, 13, 14}) << QStringList{first, page2} << true
         << false;
-    QTest::newRow("tick loads a longer page: the walk goes on over it, nothing twice")
-        << 2 << u"tick"_s << QList<int>{20, 21, 22, 23, 24, 25} << entriesOf({1, 10, 11, 20, 21, 22, 23, 24, 25})
-        << QStringList{first, page2, page3} << true << false;
-    QTest::newRow("tick ends the run: the blank page arms nothing")
-        << 1 << u"tick"_s << QList<int>{} << entriesOf({1, 10, 11}) << QStringList{first, page2, blankPage()} << false
-        << true;
+    QTest::newRow("tick that would end the run waits too")
+        << 1 << u"tick"_s << QList<int>{} << entriesOf({1, 10, 11, 12, 13, 14}) << QStringList{first, page2} << true
+        << false;
     QTest::newRow("the same page completes again inside its walk")
         << 2 << u"complete again"_s << QList<int>{} << entriesOf({1, 10, 11, 12, 13, 14}) << QStringList{first, page2}
         << true << false;
-    QTest::newRow("new search, its page still loading: the old page's rest lands in the new lists")
-        << 2 << u"search"_s << QList<int>{} << entriesOf({12, 13, 14, 30}) << QStringList{first, page2, other} << true
-        << false;
+    QTest::newRow("new search, its page still loading: the old page's rest is not walked")
+        << 2 << u"search"_s << QList<int>{} << entriesOf({30}) << QStringList{first, page2, other} << true << false;
     QTest::newRow("new search whose page completes inside the walk")
         << 2 << u"search completes"_s << QList<int>{} << entriesOf({30}) << QStringList{first, page2, other} << true
         << false;
@@ -124,6 +122,33 @@ void TestReentrancy::intrusionDuringWalk()
         h.timer.advance(60000);
         QCOMPARE(h.browser.navigations(), loaded);
     }
+}
+
+void TestReentrancy::newSearchWhileAPageLoads()
+{
+    SearchHarness h;
+    h.searchAndLoad(u"q"_s, {pagerLink(11), softLink(1)});
+    h.timer.advance(3000); // page 2 starts loading and never arrives
+    QVERIFY(h.browser.Busy());
+    h.browser.setPage(searchAddress(u"new"_s), {softLink(30), pagerLink(51)});
+    h.run.setSearchEnabled(true);
+    h.run.startSearch(u"new"_s);
+    // The browser reports the abandoned page while the old first page is still its document.
+    QCoreApplication::processEvents();
+    QVERIFY(h.results.lines().isEmpty());
+    QVERIFY(h.pageQueue.lines().isEmpty());
+    QVERIFY(!h.timer.isEnabled());
+    QCOMPARE(h.status.activity(), searching());
+
+    h.browser.finishNavigation();
+    QCOMPARE(h.results.lines(), entriesOf({30}));
+    QCOMPARE(h.pageQueue.lines(), QStringList{pagerLink(51).href});
+    h.timer.advance(3000);
+    h.browser.finishNavigation();
+    h.timer.advance(3000);
+    QCOMPARE(h.browser.navigations(), (QStringList{searchAddress(u"q"_s), pagerLink(11).href, searchAddress(u"new"_s),
+                                                   pagerLink(51).href, blankPage()}));
+    QVERIFY(h.errors.isEmpty());
 }
 
 void TestReentrancy::runDestroyedDuringWalk()

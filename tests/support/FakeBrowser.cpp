@@ -32,6 +32,15 @@ void FakeBrowser::finishNavigation()
     emit DownloadComplete();
 }
 
+void FakeBrowser::failNavigation(const NavigateFailure& failure)
+{
+    emit NavigateError(m_pending, failure);
+    m_document = QList<FakeLink>();
+    m_location = m_pending;
+    m_busy = false;
+    emit DownloadComplete();
+}
+
 void FakeBrowser::reportComplete()
 {
     emit DownloadComplete();
@@ -41,10 +50,19 @@ void FakeBrowser::Navigate(const QString& address)
 {
     if (m_navigateFails)
         throw BrowserError("navigation refused: " + address.toStdString());
+    if (m_busy)
+        QMetaObject::invokeMethod(this, &WebBrowser::DownloadComplete, Qt::QueuedConnection);
     m_navigations.append(address);
+    m_referrers.append(QString());
     m_pending = address;
     m_busy = true;
     emit DownloadBegin();
+}
+
+void FakeBrowser::NavigateFrom(const QString& address, const QString& referrer)
+{
+    Navigate(address);
+    m_referrers.last() = referrer;
 }
 
 bool FakeBrowser::Busy() const
@@ -88,6 +106,11 @@ QString FakeBrowser::href(int index) const
 QString FakeBrowser::innerText(int index) const
 {
     return link(Read::InnerText, index).text;
+}
+
+bool FakeBrowser::inHeading(int index) const
+{
+    return link(Read::InHeading, index).inHeading;
 }
 
 } // namespace kestrova::test

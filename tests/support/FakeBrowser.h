@@ -15,6 +15,7 @@ struct FakeLink
 {
     QString href;
     QString text;
+    bool inHeading = false;
 };
 
 // A scripted browser for tests of the search room. Each address can be given a page; Navigate records the
@@ -25,7 +26,7 @@ class FakeBrowser : public WebBrowser
 {
     Q_OBJECT
 public:
-    enum class Read { LinkCount, Href, InnerText };
+    enum class Read { LinkCount, Href, InnerText, InHeading };
     struct ReadRecord
     {
         Read kind;
@@ -40,11 +41,16 @@ public:
     // Replaces the current document at once, as if the browser had moved on; its address stays unless given.
     void setDocument(const QList<FakeLink>& links);
     void setDocument(const QString& address, const QList<FakeLink>& links);
+    // The address the current document was loaded from, as LocationURL reports it.
+    void setLocation(const QString& address) { m_location = address; }
     // No document at all: every read fails.
     void clearDocument();
     // Ends the navigation under way: its page becomes the document at its address, Busy drops, DownloadComplete is
     // reported.
     void finishNavigation();
+    // Ends the navigation under way as a failed load: NavigateError with the failure, then an empty document,
+    // Busy drops and DownloadComplete is reported.
+    void failNavigation(const NavigateFailure& failure);
     // Reports DownloadComplete without changing document or Busy (a page that completes several times).
     void reportComplete();
 
@@ -62,12 +68,17 @@ public:
     QList<ReadRecord> reads() const { return m_reads; }
     void clearReads() { m_reads.clear(); }
 
+    // A navigation that abandons one under way reports the abandoned one's completion from the event loop,
+    // while the new one loads over the old document, as the network browser does.
     void Navigate(const QString& address) override;
+    void NavigateFrom(const QString& address, const QString& referrer) override;
+    QStringList referrers() const { return m_referrers; }
     bool Busy() const override;
     QString LocationURL() const override { return m_location; }
     int linkCount() const override;
     QString href(int index) const override;
     QString innerText(int index) const override;
+    bool inHeading(int index) const override;
 
 private:
     const FakeLink& link(Read kind, int index) const;
@@ -76,6 +87,7 @@ private:
     QHash<QString, QList<FakeLink>> m_pages;
     std::optional<QList<FakeLink>> m_document;
     QStringList m_navigations;
+    QStringList m_referrers;
     QString m_pending;
     QString m_location;
     bool m_busy = false;

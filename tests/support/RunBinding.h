@@ -11,7 +11,7 @@
 
 namespace kestrova::test {
 
-// What the window does with its handlers: forward the browser's download reports and the timer's ticks to
+// What the window does with its handlers: forward the browser's download and failure reports and the timer's ticks to
 // the run, and end every error the run lets through in `report` instead of the event loop.
 inline void bindRun(SearchRun& run, WebBrowser& browser, PageTimer& timer, std::function<void(const QString&)> report)
 {
@@ -25,6 +25,10 @@ inline void bindRun(SearchRun& run, WebBrowser& browser, PageTimer& timer, std::
         };
     };
     QObject::connect(&browser, &WebBrowser::DownloadBegin, &run, guarded([&run] { run.downloadBegin(); }));
+    QObject::connect(&browser, &WebBrowser::NavigateError, &run,
+                     [&run](const QString& address, const NavigateFailure& failure) {
+                         run.navigateError(address, failure);
+                     });
     QObject::connect(&browser, &WebBrowser::DownloadComplete, &run, guarded([&run] { run.downloadComplete(); }));
     QObject::connect(&timer, &PageTimer::timeout, &run, guarded([&run] { run.pageStep(); }));
 }
