@@ -32,6 +32,8 @@ FindSession::FindSession(FindOptions options, LineWriter& out, LineWriter& messa
         };
     };
     connect(&m_browser, &WebBrowser::DownloadBegin, this, guarded([this] { m_run.downloadBegin(); }));
+    connect(&m_browser, &WebBrowser::NavigateError, this,
+            [this](const QString& address, const NavigateFailure& failure) { m_run.navigateError(address, failure); });
     connect(&m_browser, &WebBrowser::DownloadComplete, this, guarded([this] { m_run.downloadComplete(); }));
     connect(&m_timer, &PageTimer::timeout, this, guarded([this] { m_run.pageStep(); }));
 

@@ -116,9 +116,8 @@ QByteArray resultPage(int page, int pages)
     }
     html += u"<li class=\"b_pag\"><nav><ul>"_s;
     for (int next = 2; next <= pages; ++next)
-        html += u"<li><a class=\"b_widePag sb_bp\" href=\"/search?q=%E4%B8%8B%E8%BD%BD&amp;first=%11&amp;FORM=PERE\">"
-                "%2</a></li>"_s.arg(next - 1)
-                    .arg(next);
+        html += u"<li><a class=\"b_widePag sb_bp\" href=\"/search?q=%E4%B8%8B%E8%BD%BD&amp;first="_s +
+                QString::number((next - 1) * 10 + 1) + u"&amp;FORM=PERE\">"_s + QString::number(next) + u"</a></li>"_s;
     html += u"</ul></nav></li></ol></body></html>\n"_s;
     return html.toUtf8();
 }
