@@ -92,10 +92,9 @@ void FindSession::finish(const RunOutcome& outcome)
     const bool failed = outcome.kind == RunOutcome::Kind::FirstPageFailed ||
                         outcome.kind == RunOutcome::Kind::Challenge || outcome.kind == RunOutcome::Kind::EmptySkeleton;
     if (failed || m_showProgress) {
-        QString line = outcome.status;
-        if (!outcome.detail.isEmpty())
-            line += u' ' + outcome.detail;
-        say(line);
+        // The detail's lines (the address, then the reason) read as one: "address: reason".
+        const QStringList detail = outcome.detail.split(u'\n', Qt::SkipEmptyParts);
+        say(detail.isEmpty() ? outcome.status : outcome.status + u" ("_s + detail.join(u": "_s) + u')');
     }
     end(failed ? 1 : 0);
 }
