@@ -2,8 +2,9 @@
 """Time to the first printed row and peak memory of a 5-page kestrova-find run against a local engine.
 
 Serves five engine-shaped result pages over https on 127.0.0.1 with the tests' certificate, runs
-kestrova-find --speed fast under /usr/bin/time -v, and prints the figures.
-Usage: bench/measure-find.py <path to kestrova-find> [runs]
+kestrova-find --speed fast under /usr/bin/time -v, and prints the figures; with the path of window_find_run
+(built with -DKESTROVA_BENCHMARKS=ON) it does the same for the window, offscreen, at the speed 极快.
+Usage: bench/measure-find.py <kestrova-find> [window_find_run] [runs]
 """
 import http.server
 import os
@@ -64,11 +65,11 @@ def serve():
     return server
 
 
-def run_once(program, host):
-    env = dict(os.environ, SSL_CERT_FILE=os.path.join(DATA, "localhost-test.crt"))
+def run_once(command):
+    env = dict(os.environ, SSL_CERT_FILE=os.path.join(DATA, "localhost-test.crt"), QT_QPA_PLATFORM="offscreen")
     start = time.monotonic()
-    process = subprocess.Popen(["/usr/bin/time", "-v", program, "--speed", "fast", "--host", host, "下载"],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+    process = subprocess.Popen(["/usr/bin/time", "-v"] + command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               env=env)
     first = process.stdout.readline()
     first_row = time.monotonic() - start
     rows = (1 if first else 0) + len(process.stdout.read().splitlines())
@@ -80,15 +81,19 @@ def run_once(program, host):
 
 
 def main():
-    program = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    arguments = sys.argv[1:]
+    runs = int(arguments.pop()) if arguments and arguments[-1].isdigit() else 3
     server = serve()
     host = f"127.0.0.1:{server.server_address[1]}"
+    commands = {"kestrova-find": [arguments[0], "--speed", "fast", "--host", host, "下载"]}
+    if len(arguments) > 1:
+        commands["window"] = [arguments[1], host, "极快", "下载"]
     print(f"page size {len(result_page(1)) // 1024} KiB, {PAGES} pages of {RESULTS} results")
-    for _ in range(runs):
-        first_row, total, rows, rss, status = run_once(program, host)
-        print(f"first row after {first_row * 1000:.0f} ms, {rows} rows in {total:.1f} s, "
-              f"peak RSS {rss / 1024:.1f} MiB, exit {status}")
+    for name, command in commands.items():
+        for _ in range(runs):
+            first_row, total, rows, rss, status = run_once(command)
+            print(f"{name}: first row after {first_row * 1000:.0f} ms, {rows} rows in {total:.1f} s, "
+                  f"peak RSS {rss / 1024:.1f} MiB, exit {status}")
 
 
 if __name__ == "__main__":
