@@ -995,6 +995,11 @@ QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType)
     return trimmedLower(label);
 }
 
+QString ResolveHref(const QString& href, const QUrl& base)
+{
+    return HrefResolver(base, {}).resolve(href.toUtf8());
+}
+
 LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView contentType)
 {
     const QByteArray label = declaredCharset(page, contentType);

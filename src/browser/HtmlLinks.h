@@ -33,6 +33,10 @@ QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType = {})
 // there stay); real pages stay within a few hundred.
 inline constexpr std::size_t maximumOpenElements = 2048;
 
+// The address a link with this href gets on a page at `base`, as a browser's href getter gives it (UTF-8
+// query, no <base>); an href that does not parse comes back as written.
+QString ResolveHref(const QString& href, const QUrl& base);
+
 // Parses a page as an HTML5 browser does and returns every A and AREA element with an href, in
 // document order. address is the page's final address (after redirects), against which hrefs and any
 // <base href> resolve. contentType is the HTTP Content-Type header, if any; pages that declare no

@@ -1,5 +1,7 @@
 #include "search/EngineRedirect.h"
 
+#include "browser/HtmlLinks.h"
+
 #include <QByteArray>
 #include <QStringDecoder>
 #include <QUrlQuery>
@@ -119,14 +121,15 @@ QString UnwrapEngineRedirect(const QString& address, const QUrl& pageAddress)
     if (std::any_of(target.cbegin(), target.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
         return address;
 
-    const QUrl targetUrl(target);
-    if (!targetUrl.isValid())
+    // The target is read as the browser reads an href on this page: serialized, so blanks, "<" and ">" come
+    // out escaped and what the row shows is what a double click opens. Only a web address is taken.
+    const QString resolved = ResolveHref(target, pageAddress);
+    if (!resolved.startsWith(u"https://") && !resolved.startsWith(u"http://"))
         return address;
-    if (!targetUrl.isRelative())
-        return target;
-    const QUrl resolved = pageAddress.resolved(targetUrl);
-    // With no page address to resolve against, a relative target is no address at all.
-    return resolved.isValid() && !resolved.isRelative() ? resolved.toString() : address;
+    const QUrl resolvedUrl(resolved);
+    if (!resolvedUrl.isValid() || resolvedUrl.host().isEmpty())
+        return address;
+    return resolved;
 }
 
 } // namespace kestrova

@@ -1,3 +1,4 @@
+#include "browser/HtmlLinks.h"
 #include "search/EngineRedirect.h"
 
 #include <QTest>
@@ -20,10 +21,12 @@ const auto pc6 = u"a1aHR0cHM6Ly93d3cucGM2LmNvbS9zb2Z0LzM3OTIxLmh0bWw"_s;
 const auto pc6Target = u"https://www.pc6.com/soft/37921.html"_s;
 // https://d.example.cn/soft/下载?x=1.htm: UTF-8 in the target, a "_" in the code, two padding characters due.
 const auto chinese = u"a1aHR0cHM6Ly9kLmV4YW1wbGUuY24vc29mdC_kuIvovb0_eD0xLmh0bQ"_s;
-const auto chineseTarget = u"https://d.example.cn/soft/下载?x=1.htm"_s;
+// The browser serializes the path in UTF-8 escapes.
+const auto chineseTarget = u"https://d.example.cn/soft/%E4%B8%8B%E8%BD%BD?x=1.htm"_s;
 // https://a.example/soft/~~>?.htm: both "-" and "_" in the code.
 const auto dashes = u"a1aHR0cHM6Ly9hLmV4YW1wbGUvc29mdC9-fj4_Lmh0bQ"_s;
-const auto dashesTarget = u"https://a.example/soft/~~>?.htm"_s;
+// As the browser serializes it: the ">" in the path escaped.
+const auto dashesTarget = u"https://a.example/soft/~~%3E?.htm"_s;
 
 const QUrl resultPage(u"https://cn.bing.com/search?q=%E4%B8%8B%E8%BD%BD&first=11"_s);
 
@@ -35,6 +38,8 @@ class TestEngineRedirect : public QObject
 private slots:
     void unwrap_data();
     void unwrap();
+    void targetsReadAsTheBrowserWritesThem_data();
+    void targetsReadAsTheBrowserWritesThem();
 };
 
 void TestEngineRedirect::unwrap_data()
@@ -65,6 +70,15 @@ void TestEngineRedirect::unwrap_data()
     QTest::newRow("u first in the query") << u"https://www.bing.com/ck/a?u="_s + pc6 << resultPage << pc6Target;
     QTest::newRow("dot segments leading to the path")
         << u"https://www.bing.com/ck/x/../a?u="_s + pc6 << resultPage << pc6Target;
+    const auto wrapped = [](const QByteArray& target) {
+        return Tracked(u"https://cn.bing.com"_s,
+                       u"a1"_s + QString::fromLatin1(target.toBase64(QByteArray::Base64UrlEncoding |
+                                                                     QByteArray::OmitTrailingEquals)));
+    };
+    QTest::newRow("leading and trailing blanks dropped")
+        << wrapped("  https://a.example/soft/1.htm  ") << resultPage << u"https://a.example/soft/1.htm"_s;
+    QTest::newRow("host in capitals") << wrapped("HTTPS://A.EXAMPLE/soft/1.htm") << resultPage
+                                      << u"https://a.example/soft/1.htm"_s;
     QTest::newRow("first u wins over a later bad one")
         << Tracked(u"https://www.bing.com"_s, pc6 + u"&u=garbage"_s) << resultPage << pc6Target;
 
@@ -106,6 +120,8 @@ void TestEngineRedirect::unwrap_data()
     keep("path with an encoded slash", u"https://www.bing.com/ck%2Fa?u="_s + pc6);
     keep("u only in the fragment", u"https://www.bing.com/ck/a?p=1#u="_s + pc6);
     keep("not a web scheme", Tracked(u"ftp://www.bing.com"_s, pc6));
+    keep("target not a web address", wrapped("javascript:alert(1)//soft/1.htm"));
+    keep("target with a blank in its host", wrapped("https://a b.example/soft/1.htm"));
     keep("ordinary result link", pc6Target);
     keep("pager link", u"https://cn.bing.com/search?q=%E4%B8%8B%E8%BD%BD&first=11&FORM=PERE"_s);
 }
@@ -116,6 +132,43 @@ void TestEngineRedirect::unwrap()
     QFETCH(QUrl, page);
     QFETCH(QString, expected);
     QCOMPARE(kestrova::UnwrapEngineRedirect(address, page), expected);
+}
+
+void TestEngineRedirect::targetsReadAsTheBrowserWritesThem_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QString>("start"); // what the address begins with, up to the first character escaped
+
+    QTest::newRow("delimiter and a second address")
+        << QByteArray("https://www.onlinedown.net/soft/1104.htm<|>https://evil.example/phish")
+        << u"https://www.onlinedown.net/soft/1104.htm%3C"_s;
+    QTest::newRow("blanks before the second part")
+        << QByteArray("https://www.onlinedown.net/soft/1104.htm          <|>https://evil.example/")
+        << u"https://www.onlinedown.net/soft/1104.htm%20%20"_s;
+    QTest::newRow("delimiter in the query") << QByteArray("https://a.example/soft/1.htm?x=<|>y")
+                                            << u"https://a.example/soft/1.htm?x=%3C"_s;
+    QTest::newRow("delimiter and blanks in the fragment") << QByteArray("https://a.example/soft/1.htm#<|> y")
+                                                          << u"https://a.example/soft/1.htm#%3C"_s;
+    QTest::newRow("pieces of the delimiter apart") << QByteArray("https://a.example/soft/<1|2>.htm")
+                                                   << u"https://a.example/soft/%3C1"_s;
+}
+
+// A decoded target is an address like any other: serialized as the browser serializes an href, so that blanks,
+// "<" and ">" come out escaped and no address ever holds the entry's delimiter or a blank.
+void TestEngineRedirect::targetsReadAsTheBrowserWritesThem()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QString, start);
+
+    const QString address = kestrova::UnwrapEngineRedirect(
+        u"https://cn.bing.com/ck/a?!&&p=1&u=a1"_s +
+            QString::fromLatin1(target.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)),
+        resultPage);
+    QVERIFY2(address.startsWith(start), qPrintable(address));
+    QVERIFY(!address.contains(u"<|>"_s));
+    QVERIFY(!address.contains(u'<') && !address.contains(u'>') && !address.contains(u' '));
+    // Read again, the address stays as it is.
+    QCOMPARE(kestrova::ResolveHref(address, resultPage), address);
 }
 
 QTEST_GUILESS_MAIN(TestEngineRedirect)

@@ -102,7 +102,7 @@ void TestPageWalk::engineRedirectsReadAsTheirTargets_data()
                                                  << QString() << u"https://www.pc6.com/soft/37921.html"_s;
     QTest::newRow("China host, UTF-8 target")
         << serp << tracked(u"https://d.example.cn/soft/下载.htm"_s, u"https://cn.bing.com"_s) << QString()
-        << u"https://d.example.cn/soft/下载.htm"_s;
+        << u"https://d.example.cn/soft/%E4%B8%8B%E8%BD%BD.htm"_s;
     QTest::newRow("relative target resolved against the page")
         << serp << tracked(u"/soft/local.htm"_s) << QString() << u"https://cn.bing.com/soft/local.htm"_s;
     QTest::newRow("relative target on a page after a redirect")
