@@ -1031,11 +1031,18 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
     {
         QByteArrayView href;
         QString innerText;
+        bool inHeading;
     };
     std::vector<Found> found;
     std::string textBuffer;
     QString baseHref;
     bool haveBase = false;
+    int headings = 0; // open h1 to h6 elements above the node
+    const auto isHeading = [](myhtml_tree_node_t* node) {
+        const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
+        return isHtml(node) && (tag == MyHTML_TAG_H1 || tag == MyHTML_TAG_H2 || tag == MyHTML_TAG_H3 ||
+                                tag == MyHTML_TAG_H4 || tag == MyHTML_TAG_H5 || tag == MyHTML_TAG_H6);
+    };
     walk(
         myhtml_tree_get_document(tree),
         [&](myhtml_tree_node_t* node) {
@@ -1047,9 +1054,11 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
             // A template's content belongs to no document until a script stamps it out.
             if (tag == MyHTML_TAG_TEMPLATE)
                 return false;
+            if (isHeading(node))
+                ++headings;
             if (tag == MyHTML_TAG_A || tag == MyHTML_TAG_AREA) {
                 if (myhtml_tree_attr_t* href = myhtml_attribute_by_key(node, "href", 4))
-                    found.push_back({attributeBytes(href), innerText(node, textBuffer)});
+                    found.push_back({attributeBytes(href), innerText(node, textBuffer), headings > 0});
             } else if (tag == MyHTML_TAG_BASE && !haveBase) {
                 if (myhtml_tree_attr_t* href = myhtml_attribute_by_key(node, "href", 4)) {
                     haveBase = true;
@@ -1058,7 +1067,10 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
             }
             return true;
         },
-        [](myhtml_tree_node_t*, bool) {});
+        [&](myhtml_tree_node_t* node, bool entered) {
+            if (entered && isHeading(node))
+                --headings;
+        });
     // The first <base href> counts wherever it stands; it resolves against the page's own address, and a
     // base that is no http(s) address is ignored.
     const HrefResolver resolver =
@@ -1066,7 +1078,7 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
     LinkList links;
     links.reserve(qsizetype(found.size()));
     for (Found& link : found)
-        links.append({resolver.resolve(link.href), std::move(link.innerText)});
+        links.append({resolver.resolve(link.href), std::move(link.innerText), link.inHeading});
 
     // Reuse pays for pages of a usual size; after an outsized one the pools go back instead of staying
     // at its size for as long as the thread lives.

@@ -133,11 +133,9 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
 
 TForm1::~TForm1()
 {
-    // The run walks and pages through objects owned here: stop it before they go.
-    delete m_run;
-    m_run = nullptr;
-    delete m_browser;
-    m_browser = nullptr;
+    // The children outlive this body: a browser that reports as it goes must find no handler left.
+    m_browser->disconnect(this);
+    m_timer->disconnect(this);
 }
 
 void TForm1::setSearchHost(const QString& host)
@@ -179,7 +177,9 @@ void TForm1::applyStoredFonts()
 
 void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer)
 {
-    // The control WebBrowser1 marks the browser's place beyond the right edge and owns it.
+    // One owner each. The browser, the two lists, the status line and the timer are children (the control
+    // WebBrowser1 marks the browser's place beyond the right edge), so tests find them by name; the run is a
+    // member, destroyed before QWidget's destructor deletes the children it walks and pages through.
     m_browser = browser.release();
     m_browser->setParent(m_ui->WebBrowser1);
     m_browser->setObjectName(QStringLiteral("WebBrowser1Engine"));
@@ -194,13 +194,13 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     m_ui->ListBox_Title->setModel(m_results);
     m_ui->ListBox_Link->setModel(m_pageQueue);
 
-    m_run = new SearchRun(*m_browser, *m_results, *m_pageQueue, *m_status, *m_timer);
+    m_run = std::make_unique<SearchRun>(*m_browser, *m_results, *m_pageQueue, *m_status, *m_timer);
     m_run->setSearchHost(build::SearchHost);
     m_run->setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
     m_run->setEventPump([] { QCoreApplication::processEvents(); });
 
     m_ui->Button_Search1->setEnabled(m_run->searchEnabled());
-    connect(m_run, &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
+    connect(m_run.get(), &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
     connect(m_status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
     // Panel 0 is too narrow for why a page failed: the whole reason is its tooltip and description.
     connect(m_status, &StatusLine::detailChanged, this, [this](const QString& detail) {
@@ -221,7 +221,7 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     small.setPixelSize(11);
     m_progress->setFont(small);
     m_progress->hide();
-    connect(m_run, &SearchRun::progressChanged, this, &TForm1::showProgress);
+    connect(m_run.get(), &SearchRun::progressChanged, this, &TForm1::showProgress);
 }
 
 void TForm1::showProgress(int done, int total)

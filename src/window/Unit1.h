@@ -92,7 +92,7 @@ private:
     UniqueLineList* m_pageQueue = nullptr;
     StatusLine* m_status = nullptr;
     PageTimer* m_timer = nullptr;
-    SearchRun* m_run = nullptr;
+    std::unique_ptr<SearchRun> m_run;
     QProgressBar* m_progress = nullptr;
     QAction* m_copyAddress = nullptr;
     QAction* m_open = nullptr;

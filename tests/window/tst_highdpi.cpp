@@ -60,10 +60,12 @@ void TestHighDpi::bannerIsDrawnForTheScreen()
     QVERIFY(qAbs(banner.deviceIndependentSize().height() - 97) < 1);
     QCOMPARE(banner.size(), QSize(qRound(781 * factor()), qRound(97 * factor())));
     if (factor() == 2) {
-        // The 200% picture itself, not the 100% one stretched.
+        // The 200% picture itself, not the 100% one stretched. Compared premultiplied, as a pixmap holds it:
+        // the banner fades to transparent, and undoing the premultiplication rounds differently from one
+        // CPU's conversion code to another's.
         QImage expected(u":/banner@2x.png"_s);
-        QCOMPARE(banner.toImage().convertToFormat(QImage::Format_ARGB32),
-                 expected.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(banner.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     // What the screen shows at the banner is that picture, pixel for pixel.
     const QImage shown = window.form.grab(QRect(0, 0, 781, 97)).toImage().convertToFormat(QImage::Format_RGB32);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -27,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
@@ -125,6 +127,8 @@ private slots:
     void errorsEndInTheErrorReport();
     void browserAndTimerReachTheirHandlers();
     void progressThroughAWholeRun();
+    void windowGoesDuringARun_data();
+    void windowGoesDuringARun();
     void searchThroughTheWindow();
 };
 
@@ -602,6 +606,64 @@ void TestMainWindow::progressThroughAWholeRun()
     for (const QString& text : {u"共[99999个资源]"_s, u"Pellinor QQ群:"_s + build::ChatGroupNumber})
         QVERIFY(panel1->x() + panel1->fontMetrics().horizontalAdvance(text) + 12 < bar->x());
     QVERIFY(window.desktop->errors.isEmpty());
+}
+
+// A browser that reports its load as done when it is destroyed, as one that aborts a load may.
+class BrowserReportingAtItsEnd : public test::FakeBrowser
+{
+public:
+    ~BrowserReportingAtItsEnd() override { emit DownloadComplete(); }
+};
+
+void TestMainWindow::windowGoesDuringARun_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("a result page loading") << u"loading"_s;
+    QTest::newRow("between two pages") << u"between"_s;
+    QTest::newRow("inside a walk") << u"walk"_s;
+}
+
+void TestMainWindow::windowGoesDuringARun()
+{
+    QFETCH(QString, when);
+    // The run is stopped before what it walks and pages through goes, and nothing the browser or the timer
+    // says on their way out reaches a handler.
+    auto* browser = new BrowserReportingAtItsEnd;
+    auto* timer = new test::ManualPageTimer;
+    auto form = std::make_unique<TForm1>(std::unique_ptr<WebBrowser>(browser),
+                                         std::make_unique<test::RecordingDesktop>(), std::unique_ptr<PageTimer>(timer));
+    form->setSearchHost(u"search.test"_s);
+    form->show();
+    const auto soft = [](int n) { return test::FakeLink{u"https://soft.example/soft/%1.htm"_s.arg(n), u"软件"_s}; };
+    const QString next = u"https://search.test/search?q=qt&first=11"_s;
+    browser->setPage(SearchAddress(u"search.test"_s, u"qt"_s), {soft(1), {next, u"2"_s}, soft(2), soft(3)});
+    browser->setPage(next, {soft(4), soft(5), soft(6)});
+    bool gone = false;
+    QPointer<QObject> results = form->findChild<UniqueLineList*>(u"ListBox_TitleLines"_s);
+    QPointer<QObject> pageTimer = timer;
+
+    control<QComboBox>(*form, "ComboBox_Search")->setEditText(u"qt"_s);
+    form->Button_Search1Click();
+    if (when == u"loading") {
+        form.reset();
+    } else if (when == u"between") {
+        browser->finishNavigation();
+        QVERIFY(timer->isEnabled());
+        QCOMPARE(timer->remaining(), 3000);
+        form.reset();
+    } else {
+        // The walk's first event pump delivers the window's end.
+        QTimer::singleShot(0, [&] {
+            form.reset();
+            gone = true;
+        });
+        browser->finishNavigation();
+        QVERIFY(gone);
+    }
+    QVERIFY(!form);
+    QVERIFY(!results);
+    QVERIFY(!pageTimer);
+    QCoreApplication::processEvents();
 }
 
 void TestMainWindow::searchThroughTheWindow()

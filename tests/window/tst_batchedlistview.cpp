@@ -1,0 +1,165 @@
+// The result list's view under rows that come one by one with the event loop running between them: few
+// layouts, and every row in its place whenever anything asks for it.
+#include "search/UniqueLineList.h"
+#include "window/BatchedListView.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kestrova;
+
+namespace {
+
+class CountingView : public BatchedListView
+{
+public:
+    int layouts = 0;
+    void doItemsLayout() override
+    {
+        ++layouts;
+        BatchedListView::doItemsLayout();
+    }
+};
+
+struct Fixture
+{
+    UniqueLineList lines;
+    QAbstractItemModelTester tester{&lines, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    CountingView view;
+
+    explicit Fixture(int interval)
+    {
+        view.setUniformItemSizes(true);
+        view.setLayoutInterval(interval);
+        view.setModel(&lines);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+    }
+
+    // Rows as a walk adds them: one at a time, the event loop running after each.
+    void pour(int count)
+    {
+        const int first = lines.count();
+        for (int n = first; n < first + count; ++n) {
+            lines.append(u"row %1"_s.arg(n));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Every row of the model has a place of its own, each under the one before.
+    bool everyRowPlaced()
+    {
+        QRect previous;
+        for (int row = 0; row < lines.count(); ++row) {
+            const QRect place = view.visualRect(lines.index(row));
+            if (!place.isValid() || (row > 0 && place.top() <= previous.top()))
+                return false;
+            previous = place;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+class TestBatchedListView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void burstIsLaidOutTogether();
+    void heldRowsCome_data();
+    void heldRowsCome();
+    void loneRowIsLaidOutAtOnce();
+    void newListDropsHeldRows();
+};
+
+void TestBatchedListView::burstIsLaidOutTogether()
+{
+    Fixture fixture(10'000);
+    fixture.pour(1);
+    const int before = fixture.view.layouts;
+    fixture.pour(300);
+    // The first row of the burst may still take a layout; the others wait for the period to end.
+    QVERIFY2(fixture.view.layouts - before <= 2, qPrintable(QString::number(fixture.view.layouts - before)));
+    QVERIFY(fixture.view.holdsRows());
+}
+
+void TestBatchedListView::heldRowsCome_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the period ends") << u"period"_s;
+    QTest::newRow("a row's place is asked for") << u"place"_s;
+    QTest::newRow("scrolled to") << u"scroll"_s;
+    QTest::newRow("a click on the list") << u"click"_s;
+    QTest::newRow("a key on the list") << u"key"_s;
+    QTest::newRow("a row is removed") << u"remove"_s;
+}
+
+void TestBatchedListView::heldRowsCome()
+{
+    QFETCH(QString, how);
+    Fixture fixture(how == u"period" ? 30 : 10'000);
+    fixture.pour(40);
+    QVERIFY(fixture.view.holdsRows());
+    const QModelIndex last = fixture.lines.index(fixture.lines.count() - 1);
+    if (how == u"period") {
+        QTRY_VERIFY(!fixture.view.holdsRows());
+        QCoreApplication::processEvents();
+    } else if (how == u"place") {
+        QVERIFY(fixture.view.visualRect(last).isValid());
+    } else if (how == u"scroll") {
+        fixture.view.scrollTo(last);
+        QVERIFY(fixture.view.viewport()->rect().intersects(fixture.view.visualRect(last)));
+    } else if (how == u"click") {
+        QTest::mouseClick(fixture.view.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    } else if (how == u"key") {
+        // Making a row current scrolls to it, which lays out what was held: more rows are poured after.
+        fixture.view.setFocus();
+        fixture.view.setCurrentIndex(fixture.lines.index(0));
+        fixture.pour(5);
+        QVERIFY(fixture.view.holdsRows());
+        QTest::keyClick(&fixture.view, Qt::Key_End);
+        QCOMPARE(fixture.view.currentIndex(), fixture.lines.index(fixture.lines.count() - 1));
+    } else {
+        fixture.lines.removeFirst();
+    }
+    QVERIFY(!fixture.view.holdsRows());
+    QVERIFY(fixture.everyRowPlaced());
+    // The list shows what it held: the model's last row lies below the one before it, in reach of the scroll bar.
+    fixture.view.scrollToBottom();
+    const QModelIndex now = fixture.lines.index(fixture.lines.count() - 1);
+    QVERIFY(fixture.view.viewport()->rect().intersects(fixture.view.visualRect(now)));
+    QCOMPARE(fixture.view.indexAt(fixture.view.visualRect(now).center()), now);
+}
+
+void TestBatchedListView::loneRowIsLaidOutAtOnce()
+{
+    // A row that comes a while after the last layout is shown as soon as the event loop runs.
+    Fixture fixture(20);
+    fixture.pour(3);
+    QTest::qWait(100);
+    QCoreApplication::processEvents();
+    const int before = fixture.view.layouts;
+    fixture.pour(1);
+    QVERIFY(!fixture.view.holdsRows());
+    QCOMPARE(fixture.view.layouts, before + 1);
+}
+
+void TestBatchedListView::newListDropsHeldRows()
+{
+    Fixture fixture(10'000);
+    fixture.pour(50);
+    QVERIFY(fixture.view.holdsRows());
+    fixture.lines.clear();
+    QVERIFY(!fixture.view.holdsRows());
+    fixture.pour(5);
+    QVERIFY(fixture.everyRowPlaced());
+    QCOMPARE(fixture.view.indexAt(fixture.view.visualRect(fixture.lines.index(4)).center()), fixture.lines.index(4));
+}
+
+QTEST_MAIN(TestBatchedListView)
+#include "tst_batchedlistview.moc"
