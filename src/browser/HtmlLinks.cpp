@@ -978,6 +978,47 @@ private:
     bool m_ready = false;
 };
 
+// The page's outline, from one more walk of the tree the links came from: every element, its kept
+// attributes and the text under it.
+PageOutline buildPageOutline(myhtml_tree_t* tree, qsizetype pageSize)
+{
+    PageOutline::Builder builder{std::size_t(pageSize)};
+    std::vector<PageOutline::Attribute> attributes;
+    const auto isElement = [](myhtml_tag_id_t tag) {
+        return tag != MyHTML_TAG__TEXT && tag != MyHTML_TAG__COMMENT && tag != MyHTML_TAG__DOCTYPE;
+    };
+    walk(
+        myhtml_tree_get_document(tree),
+        [&](myhtml_tree_node_t* node) {
+            const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
+            if (tag == MyHTML_TAG__TEXT) {
+                size_t length = 0;
+                if (const char* data = myhtml_node_text(node, &length))
+                    builder.text(QByteArrayView(data, qsizetype(length)));
+                return false;
+            }
+            if (!isElement(tag))
+                return false;
+            attributes.clear();
+            for (myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node); attribute;
+                 attribute = myhtml_attribute_next(attribute)) {
+                size_t length = 0;
+                if (const char* key = myhtml_attribute_key(attribute, &length))
+                    attributes.push_back({QByteArrayView(key, qsizetype(length)), attributeBytes(attribute)});
+            }
+            size_t length = 0;
+            const char* name = myhtml_tag_name_by_id(tree, tag, &length);
+            builder.openElement(QByteArrayView(name, name ? qsizetype(length) : 0), attributes, !isHtml(node));
+            // A template's content belongs to no document until a script stamps it out.
+            return !isTag(node, MyHTML_TAG_TEMPLATE);
+        },
+        [&](myhtml_tree_node_t* node, bool) {
+            if (isElement(myhtml_node_tag_id(node)))
+                builder.closeElement();
+        });
+    return builder.finish();
+}
+
 } // namespace
 
 QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType)
@@ -1002,6 +1043,11 @@ QString ResolveHref(const QString& href, const QUrl& base)
 
 LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView contentType)
 {
+    return parsePage(page, address, contentType).links;
+}
+
+ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType)
+{
     const QByteArray label = declaredCharset(page, contentType);
     QByteArray queryEncoding;
     QByteArray converted;
@@ -1025,6 +1071,7 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
     myhtml_tree_t* tree = parser.parse(utf8);
     if (!tree)
         return {};
+    PageOutline outline = buildPageOutline(tree, utf8.size());
 
     // The href as the attribute holds it: the tree's memory lasts until the next parse on this thread.
     struct Found
@@ -1090,7 +1137,7 @@ LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView c
         malloc_trim(0);
 #endif
     }
-    return links;
+    return {std::move(links), std::move(outline)};
 }
 
 } // namespace kestrova

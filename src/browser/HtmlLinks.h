@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/PageOutline.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -42,5 +44,18 @@ QString ResolveHref(const QString& href, const QUrl& base);
 // <base href> resolve. contentType is the HTTP Content-Type header, if any; pages that declare no
 // charset are read as UTF-8.
 LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
+
+// A page as one parse gives it: its links, as extractLinks lists them, and its outline.
+struct ParsedPage
+{
+    LinkList links;
+    PageOutline outline;
+};
+
+// A loaded page as a browser holds it, never changed once built.
+using PageDocument = std::shared_ptr<const ParsedPage>;
+
+// The same parse as extractLinks, keeping the page's outline too.
+ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
 
 } // namespace kestrova

@@ -31,9 +31,9 @@ public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override { return systemProxyForQuery(query); }
 };
 
-const LinkDocument& emptyDocument()
+const PageDocument& emptyDocument()
 {
-    static const LinkDocument empty = std::make_shared<const LinkList>();
+    static const PageDocument empty = std::make_shared<const ParsedPage>();
     return empty;
 }
 
@@ -218,11 +218,11 @@ void NetworkBrowser::replyFinished()
     // Parsed off the UI thread; the navigation completes when the parse is done, and only if no newer
     // navigation has started meanwhile.
     QtConcurrent::run(&m_parsers, [page, address, contentType] {
-        return std::make_shared<const LinkList>(extractLinks(page, address, contentType));
-    }).then(this, [this, navigation, address](std::shared_ptr<const LinkList> links) {
+        return std::make_shared<const ParsedPage>(parsePage(page, address, contentType));
+    }).then(this, [this, navigation, address](PageDocument parsed) {
         const bool current = navigation == m_navigation && m_busy;
         emit pageParsed(address, current);
-        finish(navigation, std::move(links), address);
+        finish(navigation, std::move(parsed), address);
     });
 }
 
@@ -243,7 +243,7 @@ void NetworkBrowser::fail(const NavigateFailure& why)
     finish(m_navigation, emptyDocument(), address);
 }
 
-void NetworkBrowser::finish(quint64 navigation, LinkDocument document, const QUrl& address)
+void NetworkBrowser::finish(quint64 navigation, PageDocument document, const QUrl& address)
 {
     if (navigation != m_navigation || !m_busy)
         return; // abandoned, and already reported
@@ -276,17 +276,17 @@ const LinkList& NetworkBrowser::currentLinks(int index) const
 {
     if (!m_document)
         throw BrowserError("no document is loaded");
-    if (index < 0 || index >= m_document->size())
+    if (index < 0 || index >= m_document->links.size())
         throw BrowserError("link index " + std::to_string(index) + " is outside the document's " +
-                           std::to_string(m_document->size()) + " links");
-    return *m_document;
+                           std::to_string(m_document->links.size()) + " links");
+    return m_document->links;
 }
 
 int NetworkBrowser::linkCount() const
 {
     if (!m_document)
         throw BrowserError("no document is loaded");
-    return int(m_document->size());
+    return int(m_document->links.size());
 }
 
 QString NetworkBrowser::href(int index) const
@@ -302,6 +302,50 @@ QString NetworkBrowser::innerText(int index) const
 bool NetworkBrowser::inHeading(int index) const
 {
     return currentLinks(index).at(index).inHeading;
+}
+
+// The page-outline reads, like the link reads, go to the document current at the moment of the call.
+const PageOutline& NetworkBrowser::currentOutline() const
+{
+    if (!m_document)
+        throw BrowserError("no document is loaded");
+    return m_document->outline;
+}
+
+int NetworkBrowser::matchAt(const QString& selector, int index) const
+{
+    const PageOutline& outline = currentOutline();
+    const std::optional<PageOutline::Selector> parsed = PageOutline::Selector::parse(selector);
+    if (!parsed)
+        throw BrowserError("not a selector this browser reads: " + selector.toStdString());
+    const std::optional<int> element = outline.match(*parsed, index);
+    if (!element)
+        throw BrowserError("no match " + std::to_string(index) + " for " + selector.toStdString());
+    return *element;
+}
+
+QString NetworkBrowser::documentTitle() const
+{
+    return currentOutline().title();
+}
+
+int NetworkBrowser::elementCount(const QString& selector) const
+{
+    const PageOutline& outline = currentOutline();
+    const std::optional<PageOutline::Selector> parsed = PageOutline::Selector::parse(selector);
+    if (!parsed)
+        throw BrowserError("not a selector this browser reads: " + selector.toStdString());
+    return outline.count(*parsed);
+}
+
+QString NetworkBrowser::elementText(const QString& selector, int index) const
+{
+    return currentOutline().text(matchAt(selector, index));
+}
+
+QString NetworkBrowser::elementAttribute(const QString& selector, int index, const QString& name) const
+{
+    return currentOutline().attribute(matchAt(selector, index), name);
 }
 
 } // namespace kestrova

@@ -41,6 +41,11 @@ public:
     QString href(int index) const override;
     QString innerText(int index) const override;
     bool inHeading(int index) const override;
+    // From the page's outline: attributes other than PageOutline::keptAttributes read as absent.
+    QString documentTitle() const override;
+    int elementCount(const QString& selector) const override;
+    QString elementText(const QString& selector, int index) const override;
+    QString elementAttribute(const QString& selector, int index, const QString& name) const override;
 
     // The whole time a navigation may take, redirects included, before it is given up as failed.
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
@@ -49,7 +54,7 @@ public:
     // The final address of the current document (after redirects); empty before the first load.
     QUrl documentAddress() const { return m_documentAddress; }
     // The current document as one immutable snapshot; null before the first load.
-    LinkDocument document() const { return m_document; }
+    PageDocument document() const { return m_document; }
 
     // Pages run no scripts, so nothing here asks for a new window by itself; this asks as a page would
     // and returns whether a receiver refused.
@@ -68,9 +73,11 @@ private:
     // Ends the navigation under way as failed: NavigateError, then DownloadComplete with no links.
     void fail(const NavigateFailure& failure);
     void failFromReply();
-    void finish(quint64 navigation, LinkDocument document, const QUrl& address);
+    void finish(quint64 navigation, PageDocument document, const QUrl& address);
     void dropReply();
     const LinkList& currentLinks(int index) const;
+    const PageOutline& currentOutline() const;
+    int matchAt(const QString& selector, int index) const;
 
     QNetworkAccessManager m_network;
     QNetworkReply* m_reply = nullptr;
@@ -82,7 +89,7 @@ private:
     QUrl m_requested;         // address of the newest navigation
     quint64 m_navigation = 0; // id of the newest navigation
     bool m_busy = false;
-    LinkDocument m_document;
+    PageDocument m_document;
     QUrl m_documentAddress;
 
     // Joined by the destructor before anything else goes, so a running parse never outlives the browser.

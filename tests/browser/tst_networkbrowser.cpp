@@ -81,6 +81,7 @@ private slots:
     void newNavigationAbandonsOld();
     void staleParseNeverReplacesNewerDocument();
     void readsGoToCurrentDocument();
+    void pageFactReadsGoToCurrentDocument();
     void browserManners();
     void newWindowRequest();
 
@@ -485,6 +486,38 @@ void NetworkBrowserTest::readsGoToCurrentDocument()
     QVERIFY(waitIdle(*m_browser));
     QCOMPARE(m_browser->innerText(0), u"only"_s);
     QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->innerText(2));
+}
+
+void NetworkBrowserTest::pageFactReadsGoToCurrentDocument()
+{
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->documentTitle());
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementCount(u"li"_s));
+
+    m_server->route("/list", HttpResponse::html("<title>List</title><ol id=r><li class=item>one</li>"
+                                                "<li class=item><a href=/two title=second>two</a></li></ol>"));
+    m_server->route("/none", HttpResponse::html("<p>nothing here</p>"));
+    m_browser->Navigate(m_server->url(u"/list"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(m_browser->documentTitle(), u"List"_s);
+    QCOMPARE(m_browser->elementCount(u"#r li.item"_s), 2);
+    QCOMPARE(m_browser->elementText(u"#r li.item"_s, 1), u"two"_s);
+    QCOMPARE(m_browser->elementAttribute(u"li a"_s, 0, u"title"_s), u"second"_s);
+    QCOMPARE(m_browser->elementAttribute(u"li a"_s, 0, u"lang"_s), QString());
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementText(u"#r li.item"_s, 2));
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementText(u"#r li.item"_s, -1));
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementCount(u"ol > li"_s));
+
+    // Each read goes to the page current at the call, not the one current at the first read.
+    m_browser->Navigate(m_server->url(u"/none"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(m_browser->documentTitle(), QString());
+    QCOMPARE(m_browser->elementCount(u"#r li.item"_s), 0);
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementAttribute(u"li a"_s, 0, u"title"_s));
+
+    // A failed load is a document with nothing in it, not the page before.
+    m_browser->Navigate(m_server->url(u"/missing"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(m_browser->elementCount(u"p"_s), 0);
 }
 
 void NetworkBrowserTest::browserManners()

@@ -18,6 +18,19 @@ struct FakeLink
     bool inHeading = false;
 };
 
+// What a scripted page holds beyond its links, for the page-fact reads. Elements are listed under the
+// selector exactly as a reader will ask for it: the fake matches no selectors itself.
+struct FakeElement
+{
+    QString text;
+    QHash<QString, QString> attributes;
+};
+struct FakePageFacts
+{
+    QString title;
+    QHash<QString, QList<FakeElement>> elements;
+};
+
 // A scripted browser for tests of the search room. Each address can be given a page; Navigate records the
 // address, turns Busy on and reports DownloadBegin at once, and the test decides when the load completes.
 // Documents can be swapped at any time, and a hook runs before every read so a test can fail a read or
@@ -43,6 +56,9 @@ public:
     void setDocument(const QString& address, const QList<FakeLink>& links);
     // The address the current document was loaded from, as LocationURL reports it.
     void setLocation(const QString& address) { m_location = address; }
+    // The facts of the page at an address, read while it is the current document; a page without them
+    // has no title and no elements.
+    void setPageFacts(const QString& address, const FakePageFacts& facts) { m_facts.insert(address, facts); }
     // No document at all: every read fails.
     void clearDocument();
     // Ends the navigation under way: its page becomes the document at its address, Busy drops, DownloadComplete is
@@ -79,12 +95,19 @@ public:
     QString href(int index) const override;
     QString innerText(int index) const override;
     bool inHeading(int index) const override;
+    QString documentTitle() const override;
+    int elementCount(const QString& selector) const override;
+    QString elementText(const QString& selector, int index) const override;
+    QString elementAttribute(const QString& selector, int index, const QString& name) const override;
 
 private:
     const FakeLink& link(Read kind, int index) const;
     void beforeRead(Read kind, int index) const;
+    const FakePageFacts& currentFacts() const;
+    const FakeElement& element(const QString& selector, int index) const;
 
     QHash<QString, QList<FakeLink>> m_pages;
+    QHash<QString, FakePageFacts> m_facts;
     std::optional<QList<FakeLink>> m_document;
     QStringList m_navigations;
     QStringList m_referrers;

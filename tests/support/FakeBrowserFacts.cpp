@@ -1,0 +1,45 @@
+// The page-fact reads of the scripted browser; they follow the link reads' document (present or not) and
+// take the facts set for its address.
+#include "FakeBrowser.h"
+
+namespace kestrova::test {
+
+const FakePageFacts& FakeBrowser::currentFacts() const
+{
+    static const FakePageFacts none;
+    if (!m_document)
+        throw BrowserError("no document");
+    const auto found = m_facts.constFind(m_location);
+    return found == m_facts.constEnd() ? none : *found;
+}
+
+const FakeElement& FakeBrowser::element(const QString& selector, int index) const
+{
+    const FakePageFacts& facts = currentFacts();
+    const auto matches = facts.elements.constFind(selector);
+    if (matches == facts.elements.constEnd() || index < 0 || index >= matches->size())
+        throw BrowserError("no such element match");
+    return matches->at(index);
+}
+
+QString FakeBrowser::documentTitle() const
+{
+    return currentFacts().title;
+}
+
+int FakeBrowser::elementCount(const QString& selector) const
+{
+    return int(currentFacts().elements.value(selector).size());
+}
+
+QString FakeBrowser::elementText(const QString& selector, int index) const
+{
+    return element(selector, index).text;
+}
+
+QString FakeBrowser::elementAttribute(const QString& selector, int index, const QString& name) const
+{
+    return element(selector, index).attributes.value(name);
+}
+
+} // namespace kestrova::test
