@@ -3,12 +3,13 @@
 #   cpack --config <build dir>/CPackConfig.cmake -G DEB
 include(GNUInstallDirs)
 
-install(TARGETS kestrova
+install(TARGETS kestrova kestrova-find
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     BUNDLE DESTINATION .
 )
 
 if(UNIX AND NOT APPLE)
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/kestrova-find.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/kestrova.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
     # The home page is a value of the build, so the metainfo is configured rather than copied.
@@ -36,7 +37,8 @@ set(CPACK_PACKAGE_CONTACT "Pellinor <${KESTROVA_CONTACT_MAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "finder for software download pages")
 set(CPACK_PACKAGE_DESCRIPTION "Kestrova looks up download pages for PC software: it asks the Bing search\n\
 engine's China site for a keyword, walks the result pages and lists every link\n\
-that leads to a software download article, with its link text.")
+that leads to a software download article, with its link text. kestrova-find\n\
+runs the same search from a terminal and prints the pages it finds.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${KESTROVA_HOME_SITE_URL})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -12,7 +12,9 @@ fail() {
     failures=$((failures + 1))
 }
 
-[[ -x $build_dir/kestrova ]] || { echo "FAIL: $build_dir/kestrova is not built" >&2; exit 1; }
+for program in kestrova kestrova-find; do
+    [[ -x $build_dir/$program ]] || { echo "FAIL: $build_dir/$program is not built" >&2; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
@@ -45,19 +47,21 @@ done
 has_dependency qt6-qpa-plugins || fail "Depends lacks qt6-qpa-plugins"
 
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb cannot unpack the package"
-for path in usr/bin/kestrova usr/share/applications/kestrova.desktop \
+for path in usr/bin/kestrova usr/bin/kestrova-find usr/share/man/man1/kestrova-find.1 \
+    usr/share/applications/kestrova.desktop \
     usr/share/metainfo/example.pellinor.Kestrova.metainfo.xml usr/share/icons/hicolor/48x48/apps/kestrova.png; do
     [[ -e $work/root/$path ]] || fail "the package lacks /$path"
 done
 
-# Each library the packaged program links, traced back to the package that ships it.
-program=$work/root/usr/bin/kestrova
-if [[ -x $program ]]; then
+# Each library a packaged program links, traced back to the package that ships it.
+for name in kestrova kestrova-find; do
+    program=$work/root/usr/bin/$name
+    [[ -x $program ]] || continue
     kind=$(file -b "$program")
-    [[ $kind == ELF*", stripped" ]] || fail "the packaged program is not stripped: $kind"
+    [[ $kind == ELF*", stripped" ]] || fail "the packaged $name is not stripped: $kind"
     # Only the libraries it names itself: what those need in turn, their own packages depend on.
     needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-    [[ -n $needed ]] || fail "readelf finds no NEEDED entries in the program"
+    [[ -n $needed ]] || fail "readelf finds no NEEDED entries in $name"
     while read -r library path; do
         grep -qxF "$library" <<<"$needed" || continue
         [[ $path == /* ]] || { fail "$library is not found on this system"; continue; }
@@ -68,10 +72,10 @@ if [[ -x $program ]]; then
         if [[ -z $owner ]]; then
             fail "no package ships $path"
         elif ! has_dependency "$owner"; then
-            fail "the program links $library from $owner, which Depends does not name"
+            fail "$name links $library from $owner, which Depends does not name"
         fi
     done < <(ldd "$program" | sed -n 's/^[[:space:]]*\([^ ]*\) => \([^ ]*\) .*/\1 \2/p')
-fi
+done
 
 if ((failures > 0)); then
     echo "$failures check(s) failed" >&2

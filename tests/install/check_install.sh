@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks that a Linux desktop finds there everything it needs:
-# the program, its desktop entry, its icon in every size of the theme and its AppStream metainfo, all valid.
+# the program, its desktop entry, its icon in every size of the theme and its AppStream metainfo, all valid;
+# and that a terminal finds kestrova-find, runnable without any graphics library, with its manual page.
 # Usage: check_install.sh <build dir> <version>
 set -uo pipefail
 build_dir=$1
@@ -14,7 +15,9 @@ fail() {
     failures=$((failures + 1))
 }
 
-[[ -x $build_dir/kestrova ]] || { echo "FAIL: $build_dir/kestrova is not built" >&2; exit 1; }
+for program in kestrova kestrova-find; do
+    [[ -x $build_dir/$program ]] || { echo "FAIL: $build_dir/$program is not built" >&2; exit 1; }
+done
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build_dir" --prefix "$prefix" >"$prefix.log" 2>&1 ||
@@ -23,9 +26,10 @@ rm -f "$prefix.log"
 
 desktop=share/applications/kestrova.desktop
 metainfo=share/metainfo/$metainfo_id.metainfo.xml
+manual=share/man/man1/kestrova-find.1
 
 # Exactly these files, nothing missing and nothing stray (no libraries, headers or test programs).
-expected=(bin/kestrova "$desktop" "$metainfo")
+expected=(bin/kestrova bin/kestrova-find "$desktop" "$metainfo" "$manual")
 for n in "${sizes[@]}"; do expected+=("share/icons/hicolor/${n}x${n}/apps/kestrova.png"); done
 installed=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
 diff <(printf '%s\n' "${expected[@]}" | sort) <(echo "$installed") >&2 ||
@@ -60,6 +64,24 @@ if [[ -f $prefix/$metainfo ]]; then
         '<project_license>' '<metadata_license>' '<launchable type="desktop-id">kestrova.desktop</launchable>'; do
         grep -qF "$pattern" "$prefix/$metainfo" || fail "the metainfo lacks $pattern"
     done
+fi
+
+# The terminal program: it runs from the tree, links no graphics library, and its manual page is well-formed
+# (no groff warning) with a NAME line that man-db's index reads.
+find_program=$prefix/bin/kestrova-find
+if [[ -x $find_program ]]; then
+    [[ $("$find_program" --version) == "kestrova-find $version" ]] ||
+        fail "bin/kestrova-find --version says '$("$find_program" --version)'"
+    graphics=$(ldd "$find_program" | grep -oE 'libQt6(Gui|Widgets|OpenGL|XcbQpa)[^ ]*' | sort -u | tr '\n' ' ')
+    [[ -z $graphics ]] || fail "bin/kestrova-find links $graphics"
+else
+    fail "bin/kestrova-find is not executable"
+fi
+if [[ -f $prefix/$manual ]]; then
+    warnings=$(groff -man -ww -z -Tutf8 -K utf8 "$prefix/$manual" 2>&1)
+    [[ -z $warnings ]] || fail "groff warns about $manual: $warnings"
+    [[ $(lexgrog "$prefix/$manual" 2>&1) == *'"kestrova-find - '* ]] ||
+        fail "man-db cannot read the NAME line of $manual: $(lexgrog "$prefix/$manual" 2>&1)"
 fi
 
 if ((failures > 0)); then

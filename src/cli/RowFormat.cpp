@@ -1,0 +1,73 @@
+#include "cli/RowFormat.h"
+
+#include "search/ResultDisplay.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace kestrova::cli {
+
+namespace {
+
+// A tab-separated field: every tab and line break becomes one blank, so the row stays one line of two fields.
+QString tsvField(QString text)
+{
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case u'\t':
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+        case 0x85:   // next line
+        case 0x2028: // line separator
+        case 0x2029: // paragraph separator
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+ResultRow SplitResultEntry(const QString& entry)
+{
+    const QString delimiter = u"<|>"_s;
+    const qsizetype at = entry.lastIndexOf(delimiter);
+    if (at < 0)
+        return {entry, {}};
+    return {entry.left(at), entry.mid(at + delimiter.size())};
+}
+
+QByteArray FormatRow(RowFormat format, const QString& entry, int page)
+{
+    QByteArray line;
+    switch (format) {
+    case RowFormat::Lines:
+        line = DisplayLine(entry).toUtf8();
+        break;
+    case RowFormat::Tsv: {
+        const ResultRow row = SplitResultEntry(entry);
+        line = (tsvField(row.text) + u'\t' + tsvField(row.address)).toUtf8();
+        break;
+    }
+    case RowFormat::Json: {
+        const ResultRow row = SplitResultEntry(entry);
+        const QJsonObject object{{u"text"_s, row.text}, {u"address"_s, row.address}, {u"page"_s, page}};
+        line = QJsonDocument(object).toJson(QJsonDocument::Compact);
+        break;
+    }
+    case RowFormat::Urls:
+        line = tsvField(SplitResultEntry(entry).address).toUtf8();
+        break;
+    }
+    line += '\n';
+    return line;
+}
+
+} // namespace kestrova::cli

@@ -1,0 +1,50 @@
+#include "cli/FindCommandLine.h"
+#include "cli/FindSession.h"
+#include "cli/LineWriter.h"
+#include "cli/ProcessSignals.h"
+#include "cli/TrustedCertificates.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace kestrova::cli;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(u"kestrova-find"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+    LineWriter out(fileno(stdout));
+    LineWriter messages(fileno(stderr));
+
+    FindCommandLine commandLine(QStringLiteral(KESTROVA_SEARCH_HOST));
+    switch (commandLine.parse(QCoreApplication::arguments())) {
+    case FindCommandLine::Result::Help:
+        return out.write(commandLine.helpText().toUtf8()) ? 0 : 1;
+    case FindCommandLine::Result::Version:
+        return out.write((u"kestrova-find "_s + QCoreApplication::applicationVersion() + u'\n').toUtf8()) ? 0 : 1;
+    case FindCommandLine::Result::UsageError:
+        messages.write(
+            (u"kestrova-find: "_s + commandLine.errorText() + u"\nTry 'kestrova-find --help' for more information.\n"_s)
+                .toUtf8());
+        return 2;
+    case FindCommandLine::Result::Run:
+        break;
+    }
+    if (!TrustCertificatesFromEnvironment()) {
+        messages.write("kestrova-find: SSL_CERT_FILE names no file of PEM certificates.\n");
+        return 2;
+    }
+
+    IgnoreBrokenPipe();
+    const FindOptions& options = commandLine.options();
+    FindSession session(options, out, messages, !options.quiet && messages.isTerminal());
+    InterruptNotifier interrupt;
+    QObject::connect(&interrupt, &InterruptNotifier::interrupted, &session, &FindSession::interrupt);
+    QObject::connect(&session, &FindSession::ended, &application, [](int status) { QCoreApplication::exit(status); });
+    // From inside the loop, so that a run which ends at once can still end it.
+    QMetaObject::invokeMethod(&session, &FindSession::start, Qt::QueuedConnection);
+    return QCoreApplication::exec();
+}

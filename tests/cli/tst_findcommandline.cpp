@@ -1,0 +1,99 @@
+#include "cli/FindCommandLine.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kestrova::cli;
+
+Q_DECLARE_METATYPE(kestrova::cli::FindCommandLine::Result)
+Q_DECLARE_METATYPE(kestrova::cli::RowFormat)
+
+class TestFindCommandLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+};
+
+void TestFindCommandLine::accepted_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<RowFormat>("format");
+    QTest::addColumn<QString>("host");
+
+    const QString host = u"search.example"_s;
+    QTest::newRow("no words: the empty query")
+        << QStringList{} << QString() << u"中等"_s << 0 << RowFormat::Tsv << host;
+    // The words come back joined by one blank, whatever blanks they held.
+    QTest::newRow("words joined") << QStringList{u"office"_s, u"2010  下载"_s, u" "_s} << u"office 2010  下载  "_s
+                                  << u"中等"_s << 0 << RowFormat::Tsv << host;
+    QTest::newRow("words after --") << QStringList{u"--"_s, u"--pages"_s, u"-q"_s} << u"--pages -q"_s << u"中等"_s << 0
+                                    << RowFormat::Tsv << host;
+    QTest::newRow("speed in Chinese") << QStringList{u"--speed"_s, u"极快"_s, u"x"_s} << u"x"_s << u"极快"_s << 0
+                                      << RowFormat::Tsv << host;
+    QTest::newRow("speed in English") << QStringList{u"-s"_s, u"slow"_s} << QString() << u"很慢"_s << 0
+                                      << RowFormat::Tsv << host;
+    QTest::newRow("speed word in capitals")
+        << QStringList{u"--speed=FAST"_s} << QString() << u"极快"_s << 0 << RowFormat::Tsv << host;
+    QTest::newRow("medium") << QStringList{u"--speed=medium"_s} << QString() << u"中等"_s << 0 << RowFormat::Tsv
+                            << host;
+    QTest::newRow("pages") << QStringList{u"--pages"_s, u"3"_s} << QString() << u"中等"_s << 3 << RowFormat::Tsv
+                           << host;
+    QTest::newRow("lines") << QStringList{u"--format=lines"_s} << QString() << u"中等"_s << 0 << RowFormat::Lines
+                           << host;
+    QTest::newRow("json") << QStringList{u"-f"_s, u"json"_s} << QString() << u"中等"_s << 0 << RowFormat::Json << host;
+    QTest::newRow("urls") << QStringList{u"--urls"_s} << QString() << u"中等"_s << 0 << RowFormat::Urls << host;
+    QTest::newRow("host with port") << QStringList{u"--host"_s, u"127.0.0.1:8443"_s} << QString() << u"中等"_s << 0
+                                    << RowFormat::Tsv << u"127.0.0.1:8443"_s;
+}
+
+void TestFindCommandLine::accepted()
+{
+    QFETCH(QStringList, arguments);
+    FindCommandLine commandLine(u"search.example"_s);
+    QCOMPARE(commandLine.parse(QStringList{u"kestrova-find"_s} + arguments), FindCommandLine::Result::Run);
+    const FindOptions& options = commandLine.options();
+    QTEST(options.query, "query");
+    QTEST(options.speedText, "speed");
+    QTEST(options.pageLimit, "pages");
+    QTEST(options.format, "format");
+    QTEST(options.searchHost, "host");
+}
+
+void TestFindCommandLine::refused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason"); // a piece of the message
+
+    QTest::newRow("unknown option") << QStringList{u"--colour"_s} << u"colour"_s;
+    QTest::newRow("option without its value") << QStringList{u"--pages"_s} << u"pages"_s;
+    QTest::newRow("unknown speed") << QStringList{u"--speed"_s, u"turbo"_s} << u"turbo"_s;
+    QTest::newRow("zero pages") << QStringList{u"--pages"_s, u"0"_s} << u"'0'"_s;
+    QTest::newRow("negative pages") << QStringList{u"--pages=-2"_s} << u"'-2'"_s;
+    QTest::newRow("pages not a number") << QStringList{u"--pages"_s, u"five"_s} << u"'five'"_s;
+    QTest::newRow("unknown format") << QStringList{u"--format"_s, u"csv"_s} << u"'csv'"_s;
+    QTest::newRow("urls with a format") << QStringList{u"--urls"_s, u"--format=json"_s} << u"--urls"_s;
+    QTest::newRow("host with a path") << QStringList{u"--host"_s, u"a.example/x"_s} << u"a.example/x"_s;
+    QTest::newRow("host with user") << QStringList{u"--host"_s, u"me@a.example"_s} << u"me@a.example"_s;
+    QTest::newRow("empty host") << QStringList{u"--host="_s} << u"''"_s;
+    QTest::newRow("port not a number") << QStringList{u"--host"_s, u"a.example:x"_s} << u"a.example:x"_s;
+}
+
+void TestFindCommandLine::refused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    FindCommandLine commandLine(u"search.example"_s);
+    QCOMPARE(commandLine.parse(QStringList{u"kestrova-find"_s} + arguments), FindCommandLine::Result::UsageError);
+    QVERIFY2(commandLine.errorText().contains(reason), qPrintable(commandLine.errorText()));
+    QVERIFY(!commandLine.errorText().contains(u'\n'));
+}
+
+QTEST_GUILESS_MAIN(TestFindCommandLine)
+#include "tst_findcommandline.moc"

@@ -1,0 +1,364 @@
+#include "LocalHttpServer.h"
+#include "LocalTlsProxy.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace kestrova::test;
+
+// kestrova-find as a script runs it: its own process, the engine's pages from a local server behind https,
+// its rows, messages and exit status read from outside.
+class TestKestrovaFind : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void usageError_data();
+    void usageError();
+    void format_data();
+    void format();
+    void pageLimit();
+    void firstPageFails_data();
+    void firstPageFails();
+    void interruptedMidRun();
+    void readerClosesThePipe();
+};
+
+namespace {
+
+struct Finished
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QString certificateFile()
+{
+    return QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.crt");
+}
+
+// The child trusts the test certificate and asks no proxy, whatever the test's own environment says.
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name :
+         {u"http_proxy"_s, u"https_proxy"_s, u"all_proxy"_s, u"HTTP_PROXY"_s, u"HTTPS_PROXY"_s, u"ALL_PROXY"_s})
+        environment.remove(name);
+    environment.insert(u"SSL_CERT_FILE"_s, certificateFile());
+    return environment;
+}
+
+// Waits in the event loop, so the server and the proxy of this process go on serving the child.
+Finished waitFor(QProcess& process)
+{
+    Finished finished;
+    if (process.state() != QProcess::NotRunning &&
+        !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000)) {
+        process.kill();
+        process.waitForFinished();
+        return finished;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        finished.status = process.exitCode();
+    finished.out = process.readAllStandardOutput();
+    finished.err = process.readAllStandardError();
+    return finished;
+}
+
+void start(QProcess& process, const QStringList& arguments)
+{
+    process.setProcessEnvironment(childEnvironment());
+    process.start(QStringLiteral(KESTROVA_FIND), arguments);
+}
+
+Finished runFind(const QStringList& arguments)
+{
+    QProcess process;
+    start(process, arguments);
+    return waitFor(process);
+}
+
+QString article(int page, int result)
+{
+    return u"https://www.example.net/soft/%1%2.htm"_s.arg(page).arg(result);
+}
+
+// A result page shaped like the engine's, with its pager queuing pages 2 to `pages`. The first page's links
+// try what a text can hold: a table (tabs and line breaks), kept blanks, quotes, the entry delimiter, an
+// article listed twice and links that are no article.
+QByteArray resultPage(int page, int pages)
+{
+    QString html = u"<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>下载 - 搜索</title>"
+                   "</head><body><ol id=\"b_results\">\n"_s;
+    const auto result = [&html](const QString& href, const QString& text) {
+        html += u"<li class=\"b_algo\"><div class=\"b_title\"><a href=\"%1\">%2</a></div>"
+                "<div class=\"b_caption\"><p>摘要</p></div></li>\n"_s.arg(href, text);
+    };
+    result(article(page, 1), u"软件 %1-1 下载"_s.arg(page));
+    if (page == 1) {
+        result(article(1, 2), u"<table><tr><td>名称</td><td>版本 2.0</td></tr><tr><td>\"引号\" &amp; \\</td></tr>"
+                              "</table>"_s);
+        result(article(1, 3), u"<pre>多个   空格</pre>"_s);
+        result(article(1, 4), u"a&lt;|&gt;b"_s);
+        result(article(1, 1), u"软件 1-1 下载"_s);
+        result(u"https://www.example.net/news/1.php"_s, u"新闻"_s);
+        result(u"/soft/local1.HTML"_s, u"本站"_s);
+    }
+    html += u"<li class=\"b_pag\"><nav><ul>"_s;
+    for (int next = 2; next <= pages; ++next)
+        html += u"<li><a class=\"b_widePag sb_bp\" href=\"/search?q=%E4%B8%8B%E8%BD%BD&amp;first="_s +
+                QString::number((next - 1) * 10 + 1) + u"&amp;FORM=PERE\">"_s + QString::number(next) + u"</a></li>"_s;
+    html += u"</ul></nav></li></ol></body></html>\n"_s;
+    return html.toUtf8();
+}
+
+int pageOf(const HttpRequest& request)
+{
+    const QUrlQuery query(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)));
+    return query.queryItemValue(u"first"_s).toInt() / 10 + 1;
+}
+
+// The local engine: a server with `pages` result pages and the TLS proxy in front of it.
+struct LocalEngine
+{
+    explicit LocalEngine(int pages)
+    {
+        server.route("/search", [pages](const HttpRequest& request) {
+            return HttpResponse::html(resultPage(pageOf(request), pages));
+        });
+    }
+    bool listen()
+    {
+        if (!server.listen())
+            return false;
+        proxy.emplace(server.port(), certificateFile(),
+                      QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.key"));
+        return proxy->listen();
+    }
+    QString host() const { return u"127.0.0.1:%1"_s.arg(proxy->port()); }
+    int pagesRequested() const { return server.requestCount("/search"); }
+
+    LocalHttpServer server;
+    std::optional<LocalTlsProxy> proxy;
+};
+
+} // namespace
+
+void TestKestrovaFind::initTestCase()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+}
+
+void TestKestrovaFind::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("start");
+
+    QTest::newRow("--help") << QStringList{u"--help"_s} << "Usage: "_ba;
+    QTest::newRow("-h with words") << QStringList{u"office"_s, u"-h"_s} << "Usage: "_ba;
+    QTest::newRow("--version") << QStringList{u"--version"_s} << "kestrova-find " KESTROVA_VERSION "\n"_ba;
+}
+
+void TestKestrovaFind::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    const Finished finished = runFind(arguments);
+    QCOMPARE(finished.status, 0);
+    QFETCH(QByteArray, start);
+    QVERIFY2(finished.out.startsWith(start), finished.out.constData());
+    QCOMPARE(finished.err, QByteArray());
+}
+
+void TestKestrovaFind::usageError_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("unknown option") << QStringList{u"--colour"_s, u"x"_s};
+    QTest::newRow("bad speed") << QStringList{u"--speed=turbo"_s, u"x"_s};
+    QTest::newRow("bad page count") << QStringList{u"--pages"_s, u"0"_s, u"x"_s};
+    QTest::newRow("bad format") << QStringList{u"--format"_s, u"xml"_s, u"x"_s};
+    QTest::newRow("bad host") << QStringList{u"--host"_s, u"a/b"_s, u"x"_s};
+}
+
+void TestKestrovaFind::usageError()
+{
+    // Refused before anything is asked of the network: nothing listens here.
+    QFETCH(QStringList, arguments);
+    const Finished finished = runFind(arguments);
+    QCOMPARE(finished.status, 2);
+    QCOMPARE(finished.out, QByteArray());
+    QVERIFY2(finished.err.startsWith("kestrova-find: "), finished.err.constData());
+    QVERIFY(finished.err.endsWith("Try 'kestrova-find --help' for more information.\n"));
+}
+
+void TestKestrovaFind::format_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected"); // {o} stands for the local engine's origin
+
+    QTest::newRow("tsv, the default") << QStringList{}
+                                      << "软件 1-1 下载\thttps://www.example.net/soft/11.htm\n"
+                                         "名称 版本 2.0 \"引号\" & \\\thttps://www.example.net/soft/12.htm\n"
+                                         "多个   空格\thttps://www.example.net/soft/13.htm\n"
+                                         "a<|>b\thttps://www.example.net/soft/14.htm\n"
+                                         "本站\t{o}/soft/local1.HTML\n"
+                                         "软件 2-1 下载\thttps://www.example.net/soft/21.htm\n"_ba;
+    QTest::newRow("lines") << QStringList{u"--format"_s, u"lines"_s}
+                           << "软件 1-1 下载<|>https://www.example.net/soft/11.htm\n"
+                              "名称 版本 2.0 \"引号\" & \\<|>https://www.example.net/soft/12.htm\n"
+                              "多个 空格<|>https://www.example.net/soft/13.htm\n"
+                              "a<|>b<|>https://www.example.net/soft/14.htm\n"
+                              "本站<|>{o}/soft/local1.HTML\n"
+                              "软件 2-1 下载<|>https://www.example.net/soft/21.htm\n"_ba;
+    QTest::newRow("json")
+        << QStringList{u"--format=json"_s}
+        << R"({"address":"https://www.example.net/soft/11.htm","page":1,"text":"软件 1-1 下载"})"
+           "\n"
+           R"({"address":"https://www.example.net/soft/12.htm","page":1,"text":"名称\t版本 2.0\n\"引号\" & \\"})"
+           "\n"
+           R"({"address":"https://www.example.net/soft/13.htm","page":1,"text":"多个   空格"})"
+           "\n"
+           R"({"address":"https://www.example.net/soft/14.htm","page":1,"text":"a<|>b"})"
+           "\n"
+           R"({"address":"{o}/soft/local1.HTML","page":1,"text":"本站"})"
+           "\n"
+           R"({"address":"https://www.example.net/soft/21.htm","page":2,"text":"软件 2-1 下载"})"
+           "\n"_ba;
+    QTest::newRow("urls") << QStringList{u"--urls"_s}
+                          << "https://www.example.net/soft/11.htm\n"
+                             "https://www.example.net/soft/12.htm\n"
+                             "https://www.example.net/soft/13.htm\n"
+                             "https://www.example.net/soft/14.htm\n"
+                             "{o}/soft/local1.HTML\n"
+                             "https://www.example.net/soft/21.htm\n"_ba;
+}
+
+void TestKestrovaFind::format()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+    LocalEngine engine(2);
+    QVERIFY(engine.listen());
+    const Finished finished =
+        runFind(arguments + QStringList{u"--host"_s, engine.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
+    QCOMPARE(finished.status, 0);
+    QCOMPARE(finished.out, expected.replace("{o}", "https://" + engine.host().toUtf8()));
+    // Standard error is no terminal here: no progress, no status.
+    QCOMPARE(finished.err, QByteArray());
+    QCOMPARE(engine.pagesRequested(), 2);
+}
+
+void TestKestrovaFind::pageLimit()
+{
+    LocalEngine engine(4);
+    QVERIFY(engine.listen());
+    const Finished finished =
+        runFind({u"--urls"_s, u"--pages"_s, u"2"_s, u"--host"_s, engine.host(), u"--speed"_s, u"极快"_s, u"下载"_s});
+    QCOMPARE(finished.status, 0);
+    QCOMPARE(finished.out, "https://www.example.net/soft/11.htm\n"
+                           "https://www.example.net/soft/12.htm\n"
+                           "https://www.example.net/soft/13.htm\n"
+                           "https://www.example.net/soft/14.htm\n"
+                           "https://" +
+                               engine.host().toUtf8() +
+                               "/soft/local1.HTML\n"
+                               "https://www.example.net/soft/21.htm\n");
+    QCOMPARE(engine.pagesRequested(), 2);
+}
+
+void TestKestrovaFind::firstPageFails_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QByteArray>("reason"); // a piece of the one line on standard error
+
+    QTest::newRow("connection refused") << true << "查询失败"_ba;
+    QTest::newRow("HTTP 503") << false << "503"_ba;
+}
+
+void TestKestrovaFind::firstPageFails()
+{
+    QFETCH(bool, refused);
+    QFETCH(QByteArray, reason);
+    LocalEngine engine(2);
+    HttpResponse unavailable = HttpResponse::html("<!DOCTYPE html><title>busy</title><a href=\"/soft/1.htm\">x</a>");
+    unavailable.status = 503;
+    engine.server.route("/search", unavailable);
+    QVERIFY(engine.listen());
+    QString host = engine.host();
+    if (refused) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        host = u"127.0.0.1:%1"_s.arg(closed.serverPort());
+    }
+
+    // --quiet holds back progress, never the reason a run failed.
+    const Finished finished = runFind({u"--quiet"_s, u"--host"_s, host, u"--speed"_s, u"fast"_s, u"下载"_s});
+    QCOMPARE(finished.status, 1);
+    QCOMPARE(finished.out, QByteArray());
+    QVERIFY(finished.err.endsWith('\n'));
+    const QList<QByteArray> lines = finished.err.chopped(1).split('\n');
+    QVERIFY2(lines.last().startsWith("kestrova-find: ") && lines.last().contains(reason), finished.err.constData());
+    // The browser aborts a reply that Qt has already ended on its error status, and Qt warns about that on
+    // standard error, ahead of the reason.
+    QEXPECT_FAIL("HTTP 503", "Qt's warning about the browser aborting a failed reply", Continue);
+    QCOMPARE(lines.size(), 1);
+}
+
+void TestKestrovaFind::interruptedMidRun()
+{
+    // The second page never answers: Ctrl+C comes while it loads.
+    LocalEngine engine(3);
+    engine.server.route("/search", [](const HttpRequest& request) {
+        return pageOf(request) == 1 ? HttpResponse::html(resultPage(1, 3)) : HttpResponse::stalled();
+    });
+    QVERIFY(engine.listen());
+    QProcess process;
+    start(process, {u"--host"_s, engine.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(engine.pagesRequested(), 2, 30'000);
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+
+    const Finished finished = waitFor(process);
+    QCOMPARE(finished.status, 130);
+    // Every row of the first page, each whole, and nothing after them.
+    QCOMPARE(finished.out, "软件 1-1 下载\thttps://www.example.net/soft/11.htm\n"
+                           "名称 版本 2.0 \"引号\" & \\\thttps://www.example.net/soft/12.htm\n"
+                           "多个   空格\thttps://www.example.net/soft/13.htm\n"
+                           "a<|>b\thttps://www.example.net/soft/14.htm\n"
+                           "本站\thttps://" +
+                               engine.host().toUtf8() + "/soft/local1.HTML\n");
+    QCOMPARE(finished.err, QByteArray());
+    QCOMPARE(engine.pagesRequested(), 2);
+}
+
+void TestKestrovaFind::readerClosesThePipe()
+{
+    // head takes the first row and goes; the next rows written find no reader.
+    LocalEngine engine(4);
+    QVERIFY(engine.listen());
+    QProcess process;
+    process.setProcessEnvironment(childEnvironment());
+    process.start(u"bash"_s,
+                  {u"-c"_s, u"\"$@\" | head -n 1; exit \"${PIPESTATUS[0]}\""_s, u"bash"_s,
+                   QStringLiteral(KESTROVA_FIND), u"--host"_s, engine.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
+    const Finished finished = waitFor(process);
+    QCOMPARE(finished.out, "软件 1-1 下载\thttps://www.example.net/soft/11.htm\n"_ba);
+    // Ended by the first write that failed, on page 2, quietly and with the status a killed writer has:
+    // the third page is never asked for.
+    QCOMPARE(finished.status, 141);
+    QCOMPARE(finished.err, QByteArray());
+    QCOMPARE(engine.pagesRequested(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestKestrovaFind)
+#include "tst_kestrovafind.moc"
