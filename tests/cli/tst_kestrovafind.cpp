@@ -309,9 +309,7 @@ void TestKestrovaFind::firstPageFails()
     QVERIFY(finished.err.endsWith('\n'));
     const QList<QByteArray> lines = finished.err.chopped(1).split('\n');
     QVERIFY2(lines.last().startsWith("kestrova-find: ") && lines.last().contains(reason), finished.err.constData());
-    // The browser aborts a reply that Qt has already ended on its error status, and Qt warns about that on
-    // standard error, ahead of the reason.
-    QEXPECT_FAIL("HTTP 503", "Qt's warning about the browser aborting a failed reply", Continue);
+    // The reason alone: nothing from the network layer ahead of it.
     QCOMPARE(lines.size(), 1);
 }
 
