@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +73,7 @@ private slots:
     void redirectResolvesAgainstFinalAddress();
     void failedLoads_data();
     void failedLoads();
+    void fiveRedirectsAreFollowed();
     void refusedConnection();
     void pageSizeCap_data();
     void pageSizeCap();
@@ -277,27 +279,51 @@ void NetworkBrowserTest::redirectResolvesAgainstFinalAddress()
 void NetworkBrowserTest::failedLoads_data()
 {
     QTest::addColumn<QString>("address"); // {o} = origin, {d} = the fixture folder
+    QTest::addColumn<int>("kind");        // what NavigateError says
+    QTest::addColumn<int>("status");
 
-    QTest::newRow("404") << u"{o}/missing"_s;
-    QTest::newRow("500") << u"{o}/error"_s;
-    QTest::newRow("not HTML") << u"{o}/setup.exe"_s;
-    QTest::newRow("redirect loop") << u"{o}/loop"_s;
-    QTest::newRow("file") << u"file://{d}/serp.html"_s;
-    QTest::newRow("javascript") << u"javascript:location='{o}/pages/serp.html'"_s;
-    QTest::newRow("data") << u"data:text/html,<a href=x>x</a>"_s;
-    QTest::newRow("ftp") << u"ftp://127.0.0.1:{port}/pages/serp.html"_s;
-    QTest::newRow("no host") << u"http:///pages/serp.html"_s;
-    QTest::newRow("empty") << QString();
+    using Kind = kestrova::NavigateFailure::Kind;
+    QTest::newRow("404") << u"{o}/missing"_s << int(Kind::HttpStatus) << 404;
+    QTest::newRow("500") << u"{o}/error"_s << int(Kind::HttpStatus) << 500;
+    QTest::newRow("not HTML") << u"{o}/setup.exe"_s << int(Kind::NotWebPage) << 0;
+    QTest::newRow("not HTML, the body never ends") << u"{o}/endless.bin"_s << int(Kind::NotWebPage) << 0;
+    QTest::newRow("redirect loop") << u"{o}/loop"_s << int(Kind::TooManyRedirects) << 0;
+    QTest::newRow("redirect loop between two addresses") << u"{o}/ping"_s << int(Kind::TooManyRedirects) << 0;
+    QTest::newRow("six redirects") << u"{o}/hop/6"_s << int(Kind::TooManyRedirects) << 0;
+    QTest::newRow("file") << u"file://{d}/serp.html"_s << int(Kind::NotWebPage) << 0;
+    QTest::newRow("javascript") << u"javascript:location='{o}/pages/serp.html'"_s << int(Kind::NotWebPage) << 0;
+    QTest::newRow("data") << u"data:text/html,<a href=x>x</a>"_s << int(Kind::NotWebPage) << 0;
+    QTest::newRow("ftp") << u"ftp://127.0.0.1:{port}/pages/serp.html"_s << int(Kind::NotWebPage) << 0;
+    QTest::newRow("no host") << u"http:///pages/serp.html"_s << int(Kind::NotWebPage) << 0;
+    QTest::newRow("empty") << QString() << int(Kind::NotWebPage) << 0;
 }
 
 void NetworkBrowserTest::failedLoads()
 {
     QFETCH(QString, address);
+    QFETCH(int, kind);
+    QFETCH(int, status);
     HttpResponse error = HttpResponse::html("<a href=\"/x\">x</a>");
     error.status = 500;
     m_server->route("/error", error);
     m_server->route("/setup.exe", HttpResponse::html("<a href=\"/x\">x</a>", "application/octet-stream"));
     m_server->route("/loop", HttpResponse::redirect("/loop"));
+    m_server->route("/ping", HttpResponse::redirect("/pong"));
+    m_server->route("/pong", HttpResponse::redirect(m_server->url(u"/ping"_s).toEncoded()));
+    for (int hop = 1; hop <= 6; ++hop)
+        m_server->route("/hop/" + QByteArray::number(hop),
+                        HttpResponse::redirect("/hop/" + QByteArray::number(hop - 1)));
+    m_server->route("/hop/0", HttpResponse::html("<a href=/x>x</a>"));
+    // A download that would take the whole deadline: the type on its head is enough to give it up.
+    m_server->route("/endless.bin", [](const HttpRequest&) {
+        HttpResponse blob;
+        blob.raw = [](QTcpSocket& socket) {
+            socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 5000000\r\n\r\n"
+                         "MZ\x90\x00 a start");
+        };
+        return blob;
+    });
+    m_browser->setTransferTimeout(std::chrono::milliseconds(60'000));
     m_server->route("/pages/serp.html", HttpResponse::html(fixture(u"serp.html"_s)));
     address.replace(u"{o}"_s, m_server->url(QString()).toString())
         .replace(u"{d}"_s, QStringLiteral(KESTROVA_TEST_DATA "/browser"))
@@ -310,14 +336,33 @@ void NetworkBrowserTest::failedLoads()
     const int requestsBefore = m_server->requestCount();
 
     EventLog log(*m_browser);
+    QSignalSpy failed(m_browser, &kestrova::WebBrowser::NavigateError);
     m_browser->Navigate(address);
     QVERIFY(m_browser->Busy());
     QVERIFY(waitIdle(*m_browser));
     QCOMPARE(log.events, (QStringList{u"begin busy"_s, u"complete idle"_s}));
     QCOMPARE(m_browser->linkCount(), 0);
+    QCOMPARE(failed.count(), 1);
+    const auto failure = failed.first().at(1).value<kestrova::NavigateFailure>();
+    QCOMPARE(int(failure.kind), kind);
+    QCOMPARE(failure.httpStatus, status);
     QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->href(0));
     if (!address.startsWith(u"http:"_s))
         QCOMPARE(m_server->requestCount(), requestsBefore); // never opened
+}
+
+void NetworkBrowserTest::fiveRedirectsAreFollowed()
+{
+    for (int hop = 1; hop <= 5; ++hop)
+        m_server->route("/hop/" + QByteArray::number(hop),
+                        HttpResponse::redirect("/hop/" + QByteArray::number(hop - 1)));
+    m_server->route("/hop/0", HttpResponse::html("<a href=/x>x</a>"));
+    QSignalSpy failed(m_browser, &kestrova::WebBrowser::NavigateError);
+    m_browser->Navigate(m_server->url(u"/hop/5"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(m_browser->LocationURL(), m_server->url(u"/hop/0"_s).toString());
+    QCOMPARE(m_browser->linkCount(), 1);
 }
 
 void NetworkBrowserTest::refusedConnection()
