@@ -351,11 +351,13 @@ void TestKestrovaFind::readerClosesThePipe()
                    QStringLiteral(KESTROVA_FIND), u"--host"_s, engine.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
     const Finished finished = waitFor(process);
     QCOMPARE(finished.out, "软件 1-1 下载\thttps://www.example.net/soft/11.htm\n"_ba);
-    // Ended by the first write that failed, on page 2, quietly and with the status a killed writer has:
-    // the third page is never asked for.
+    // Ended by the first write that failed, quietly and with the status a killed writer has. Whether that
+    // write is one of page 1's later rows or page 2's depends on when head goes (the pipe buffers a few
+    // rows): either way the run stops there, and the third page is never asked for.
     QCOMPARE(finished.status, 141);
     QCOMPARE(finished.err, QByteArray());
-    QCOMPARE(engine.pagesRequested(), 2);
+    QVERIFY2(engine.pagesRequested() >= 1 && engine.pagesRequested() <= 2,
+             QByteArray::number(engine.pagesRequested()).constData());
 }
 
 QTEST_GUILESS_MAIN(TestKestrovaFind)
