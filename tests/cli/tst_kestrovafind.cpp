@@ -1,5 +1,4 @@
-#include "LocalHttpServer.h"
-#include "LocalTlsProxy.h"
+#include "LocalEngine.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -42,11 +41,6 @@ struct Finished
     QByteArray err;
 };
 
-QString certificateFile()
-{
-    return QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.crt");
-}
-
 // The child trusts the test certificate and asks no proxy, whatever the test's own environment says.
 QProcessEnvironment childEnvironment()
 {
@@ -54,7 +48,7 @@ QProcessEnvironment childEnvironment()
     for (const QString& name :
          {u"http_proxy"_s, u"https_proxy"_s, u"all_proxy"_s, u"HTTP_PROXY"_s, u"HTTPS_PROXY"_s, u"ALL_PROXY"_s})
         environment.remove(name);
-    environment.insert(u"SSL_CERT_FILE"_s, certificateFile());
+    environment.insert(u"SSL_CERT_FILE"_s, LocalEngine::certificateFile());
     return environment;
 }
 
@@ -129,27 +123,16 @@ int pageOf(const HttpRequest& request)
 }
 
 // The local engine: a server with `pages` result pages and the TLS proxy in front of it.
-struct LocalEngine
+// The local engine serving `pages` result pages of the same shape.
+struct ResultEngine : LocalEngine
 {
-    explicit LocalEngine(int pages)
+    explicit ResultEngine(int pages)
     {
         server.route("/search", [pages](const HttpRequest& request) {
             return HttpResponse::html(resultPage(pageOf(request), pages));
         });
     }
-    bool listen()
-    {
-        if (!server.listen())
-            return false;
-        proxy.emplace(server.port(), certificateFile(),
-                      QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.key"));
-        return proxy->listen();
-    }
-    QString host() const { return u"127.0.0.1:%1"_s.arg(proxy->port()); }
     int pagesRequested() const { return server.requestCount("/search"); }
-
-    LocalHttpServer server;
-    std::optional<LocalTlsProxy> proxy;
 };
 
 } // namespace
@@ -248,7 +231,7 @@ void TestKestrovaFind::format()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, expected);
-    LocalEngine engine(2);
+    ResultEngine engine(2);
     QVERIFY(engine.listen());
     const Finished finished =
         runFind(arguments + QStringList{u"--host"_s, engine.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
@@ -261,7 +244,7 @@ void TestKestrovaFind::format()
 
 void TestKestrovaFind::pageLimit()
 {
-    LocalEngine engine(4);
+    ResultEngine engine(4);
     QVERIFY(engine.listen());
     const Finished finished =
         runFind({u"--urls"_s, u"--pages"_s, u"2"_s, u"--host"_s, engine.host(), u"--speed"_s, u"极快"_s, u"下载"_s});
@@ -290,7 +273,7 @@ void TestKestrovaFind::firstPageFails()
 {
     QFETCH(bool, refused);
     QFETCH(QByteArray, reason);
-    LocalEngine engine(2);
+    ResultEngine engine(2);
     HttpResponse unavailable = HttpResponse::html("<!DOCTYPE html><title>busy</title><a href=\"/soft/1.htm\">x</a>");
     unavailable.status = 503;
     engine.server.route("/search", unavailable);
@@ -316,7 +299,7 @@ void TestKestrovaFind::firstPageFails()
 void TestKestrovaFind::interruptedMidRun()
 {
     // The second page never answers: Ctrl+C comes while it loads.
-    LocalEngine engine(3);
+    ResultEngine engine(3);
     engine.server.route("/search", [](const HttpRequest& request) {
         return pageOf(request) == 1 ? HttpResponse::html(resultPage(1, 3)) : HttpResponse::stalled();
     });
@@ -342,7 +325,7 @@ void TestKestrovaFind::interruptedMidRun()
 void TestKestrovaFind::readerClosesThePipe()
 {
     // head takes the first row and goes; the next rows written find no reader.
-    LocalEngine engine(4);
+    ResultEngine engine(4);
     QVERIFY(engine.listen());
     QProcess process;
     process.setProcessEnvironment(childEnvironment());

@@ -1,5 +1,4 @@
-#include "LocalHttpServer.h"
-#include "LocalTlsProxy.h"
+#include "LocalEngine.h"
 #include "ManualPageTimer.h"
 #include "RunBinding.h"
 #include "browser/NetworkBrowser.h"
@@ -102,28 +101,6 @@ struct RealRun
     RunOutcome outcome() const { return ended.isEmpty() ? RunOutcome{} : ended.first().first().value<RunOutcome>(); }
 };
 
-// A local engine behind https: the server, the TLS proxy in front of it, trusted by this process.
-struct LocalEngine
-{
-    LocalHttpServer server;
-    std::unique_ptr<LocalTlsProxy> proxy;
-
-    bool start(bool trusted = true)
-    {
-        if (!server.listen())
-            return false;
-        proxy = std::make_unique<LocalTlsProxy>(server.port(),
-                                                QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.crt"),
-                                                QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.key"));
-        if (!proxy->listen())
-            return false;
-        if (trusted)
-            LocalTlsProxy::trust(proxy->certificate());
-        return true;
-    }
-    QString host() const { return u"127.0.0.1:%1"_s.arg(proxy->port()); }
-};
-
 } // namespace
 
 void TestFailedPages::untrustedCertificate()
@@ -131,7 +108,7 @@ void TestFailedPages::untrustedCertificate()
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend");
     LocalEngine engine;
-    QVERIFY(engine.start(false));
+    QVERIFY(engine.listen());
     engine.server.route("/search", HttpResponse::html(resultPage(1, 3)));
     RealRun r(engine.host());
     r.run.startSearch(u"a"_s);
@@ -165,7 +142,7 @@ void TestFailedPages::firstPageFails()
         QSKIP("no TLS backend");
 
     LocalEngine engine;
-    QVERIFY(engine.start());
+    QVERIFY(engine.listen(true));
     QString host = engine.host();
     if (fault == u"refused") {
         QTcpServer closed;
@@ -228,7 +205,7 @@ void TestFailedPages::laterPageFailsAndTheRunGoesOn()
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend");
     LocalEngine engine;
-    QVERIFY(engine.start());
+    QVERIFY(engine.listen(true));
     engine.server.route("/search", [](const HttpRequest& request) {
         const int page = pageOf(request);
         if (page == 2) {
@@ -263,7 +240,7 @@ void TestFailedPages::slowPagesAreWaitedFor()
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend");
     LocalEngine engine;
-    QVERIFY(engine.start());
+    QVERIFY(engine.listen(true));
     // Every page takes longer than the period the ticks come at; page 3 never answers at all.
     engine.server.route("/search", [](const HttpRequest& request) {
         const int page = pageOf(request);
@@ -310,7 +287,7 @@ void TestFailedPages::newSearchWhileThePreviousPageLoads()
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend");
     LocalEngine engine;
-    QVERIFY(engine.start());
+    QVERIFY(engine.listen(true));
     // The old query's page 2 is slow to come; the new query has results of its own and no pager.
     engine.server.route("/search", [](const HttpRequest& request) {
         if (request.target.contains("q=new")) // the escapes of letters are undone on the way

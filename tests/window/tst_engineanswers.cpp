@@ -1,5 +1,4 @@
-#include "LocalHttpServer.h"
-#include "LocalTlsProxy.h"
+#include "LocalEngine.h"
 #include "ManualPageTimer.h"
 #include "WindowTestKit.h"
 #include "browser/NetworkBrowser.h"
@@ -75,17 +74,14 @@ void TestEngineAnswers::answers()
     QFETCH(bool, offered);
     QFETCH(int, requests);
 
-    LocalHttpServer server;
-    QVERIFY(server.listen());
+    LocalEngine engine;
+    QVERIFY(engine.listen(true));
+    LocalHttpServer& server = engine.server;
     server.route("/search", [&](const HttpRequest& request) {
         const QUrlQuery query(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)));
         const int first = query.queryItemValue(u"first"_s).toInt();
         return HttpResponse::html(fixture(first == 0 ? firstPage : first == 11 ? secondPage : u"pager-new.html"_s));
     });
-    LocalTlsProxy proxy(server.port(), QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.crt"),
-                        QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.key"));
-    QVERIFY(proxy.listen());
-    LocalTlsProxy::trust(proxy.certificate());
 
     auto browser = std::make_unique<NetworkBrowser>();
     NetworkBrowser& network = *browser;
@@ -94,7 +90,7 @@ void TestEngineAnswers::answers()
     auto timer = std::make_unique<ManualPageTimer>();
     ManualPageTimer& clock = *timer;
     TForm1 form(std::move(browser), std::move(desktop), std::move(timer));
-    form.setSearchHost(u"127.0.0.1:%1"_s.arg(proxy.port()));
+    form.setSearchHost(engine.host());
     form.show();
     QSignalSpy completed(&network, &WebBrowser::DownloadComplete);
     auto* panel = control<QLabel>(form, "StatusBar1Panel0");
@@ -120,8 +116,8 @@ void TestEngineAnswers::answers()
     offer->setFocus();
     QTest::keyClick(offer, Qt::Key_Space);
     QCOMPARE(recorded.opened,
-             QList<QUrl>{QUrl(
-                 u"https://127.0.0.1:%1/search?q=%6B%65%73%74%72%6F%76%61%20%E4%B8%8B%E8%BD%BD"_s.arg(proxy.port()))});
+             QList<QUrl>{QUrl(u"https://127.0.0.1:%1/search?q=%6B%65%73%74%72%6F%76%61%20%E4%B8%8B%E8%BD%BD"_s.arg(
+                 engine.proxy->port()))});
     // A new search withdraws the offer.
     form.Button_Search1Click();
     QVERIFY(!offer->isVisible());
