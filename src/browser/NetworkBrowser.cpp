@@ -101,29 +101,30 @@ NetworkBrowser::~NetworkBrowser()
     m_parsers.waitForDone();
 }
 
-void NetworkBrowser::Navigate(const QString& address)
+NavigationId NetworkBrowser::Navigate(const QString& address)
 {
-    NavigateFrom(address, {});
+    return NavigateFrom(address, {});
 }
 
-void NetworkBrowser::NavigateFrom(const QString& address, const QString& referrer)
+NavigationId NetworkBrowser::NavigateFrom(const QString& address, const QString& referrer)
 {
     if (m_busy) {
         // Abandoned: its completion is reported now, and its document, should it still arrive, is dropped.
         dropReply();
         m_deadline.stop();
-        QMetaObject::invokeMethod(this, &WebBrowser::DownloadComplete, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, abandoned = m_navigation] { emit DownloadComplete(abandoned); }, Qt::QueuedConnection);
     }
     const quint64 navigation = ++m_navigation;
     m_busy = true;
-    QMetaObject::invokeMethod(this, &WebBrowser::DownloadBegin, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, navigation] { emit DownloadBegin(navigation); }, Qt::QueuedConnection);
 
     const QUrl url(address.trimmed());
     m_requested = url;
     const QString scheme = url.scheme();
     if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
         startRequest(url, referrer);
-        return;
+        return navigation;
     }
     // "about:blank" is an empty document like any loaded page; any other scheme is never opened and ends
     // as a failed load, which also has no links.
@@ -135,10 +136,12 @@ void NetworkBrowser::NavigateFrom(const QString& address, const QString& referre
                 return;
             if (!blank)
                 emit NavigateError(url.toString(), failure(NavigateFailure::Kind::NotWebPage,
-                                                           QStringLiteral("not an http or https address")));
+                                                           QStringLiteral("not an http or https address")),
+                                   navigation);
             finish(navigation, emptyDocument(), url);
         },
         Qt::QueuedConnection);
+    return navigation;
 }
 
 void NetworkBrowser::startRequest(const QUrl& url, const QString& referrer)
@@ -244,7 +247,7 @@ void NetworkBrowser::fail(const NavigateFailure& why)
     dropReply();
     if (!m_busy)
         return;
-    emit NavigateError(address.toString(), why);
+    emit NavigateError(address.toString(), why, m_navigation);
     finish(m_navigation, emptyDocument(), address);
 }
 
@@ -255,8 +258,9 @@ void NetworkBrowser::finish(quint64 navigation, PageDocument document, const QUr
     m_deadline.stop();
     m_document = std::move(document);
     m_documentAddress = address;
+    m_documentNavigation = navigation;
     m_busy = false;
-    emit DownloadComplete();
+    emit DownloadComplete(navigation);
 }
 
 void NetworkBrowser::dropReply()

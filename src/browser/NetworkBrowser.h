@@ -32,8 +32,9 @@ public:
     explicit NetworkBrowser(QObject* parent = nullptr);
     ~NetworkBrowser() override;
 
-    void Navigate(const QString& address) override;
-    void NavigateFrom(const QString& address, const QString& referrer) override;
+    NavigationId Navigate(const QString& address) override;
+    NavigationId NavigateFrom(const QString& address, const QString& referrer) override;
+    NavigationId documentNavigation() const override { return m_document ? m_documentNavigation : 0; }
     bool Busy() const override { return m_busy; }
     QString LocationURL() const override { return m_documentAddress.toString(QUrl::FullyEncoded); }
 
@@ -88,6 +89,7 @@ private:
 
     QUrl m_requested;         // address of the newest navigation
     quint64 m_navigation = 0; // id of the newest navigation
+    NavigationId m_documentNavigation = 0;
     bool m_busy = false;
     PageDocument m_document;
     QUrl m_documentAddress;

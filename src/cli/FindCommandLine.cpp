@@ -49,7 +49,7 @@ FindCommandLine::FindCommandLine(QString defaultHost)
     m_parser.setApplicationDescription(u"Finds software download pages for the words given, as the Kestrova window "
                                        "does, and prints each one as it is found."_s);
     m_parser.addOptions({m_speed, m_pages, m_format, m_urls, m_host, m_quiet});
-    m_parser.addPositionalArgument(u"words"_s, u"The query: the words joined by one blank."_s, u"[words...]"_s);
+    m_parser.addPositionalArgument(u"words"_s, u"The query: the words joined by one blank."_s, u"words..."_s);
 }
 
 FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
@@ -66,6 +66,8 @@ FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
         return Result::Version;
 
     m_options = {};
+    if (m_parser.positionalArguments().isEmpty())
+        return refuse(u"No words to search for: give the query as words after the options."_s);
     m_options.query = m_parser.positionalArguments().join(u' ');
     m_options.quiet = m_parser.isSet(m_quiet);
 
