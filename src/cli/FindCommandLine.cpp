@@ -66,8 +66,6 @@ FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
         return Result::Version;
 
     m_options = {};
-    if (m_parser.positionalArguments().isEmpty())
-        return refuse(u"No words to search for: give the query as words after the options."_s);
     m_options.query = m_parser.positionalArguments().join(u' ');
     m_options.quiet = m_parser.isSet(m_quiet);
 
@@ -102,6 +100,8 @@ FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
     m_options.searchHost = m_parser.isSet(m_host) ? m_parser.value(m_host) : m_defaultHost;
     if (!isSearchHost(m_options.searchHost))
         return refuse(u"'%1' is not a host name (with an optional port)."_s.arg(m_options.searchHost));
+    if (m_options.query.isEmpty())
+        return refuse(u"No words to search for: give the query as words after the options."_s);
     return Result::Run;
 }
 

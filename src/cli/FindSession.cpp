@@ -11,9 +11,10 @@ using namespace Qt::StringLiterals;
 namespace kestrova::cli {
 
 FindSession::FindSession(FindOptions options, LineWriter& out, LineWriter& messages, bool showProgress,
-                         std::unique_ptr<WebBrowser> browser, QObject* parent)
+                         std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_out(out), m_messages(messages), m_showProgress(showProgress),
-      m_session(browser ? std::move(browser) : std::make_unique<NetworkBrowser>())
+      m_session(browser ? std::move(browser) : std::make_unique<NetworkBrowser>(),
+                timer ? std::move(timer) : std::make_unique<PageTimer>())
 {
     SearchRun& run = m_session.run();
     run.setSearchHost(m_options.searchHost);

@@ -22,9 +22,10 @@ public:
     static constexpr int interruptedStatus = 130;
     static constexpr int brokenPipeStatus = 141;
 
-    // The browser is the network browser unless a test gives its own.
+    // The browser is the network browser and the timer a real one, unless a test gives its own.
     FindSession(FindOptions options, LineWriter& out, LineWriter& messages, bool showProgress,
-                std::unique_ptr<WebBrowser> browser = {}, QObject* parent = nullptr);
+                std::unique_ptr<WebBrowser> browser = {}, std::unique_ptr<PageTimer> timer = {},
+                QObject* parent = nullptr);
 
     SearchSession& session() { return m_session; }
 

@@ -408,8 +408,6 @@ void SearchRun::completionTail()
 void SearchRun::pageStep()
 {
     try {
-        if (m_phase != Phase::FirstPage && m_phase != Phase::Paging)
-            return;
         const PageRecord* page = currentPage();
         // A page still on its way, or being walked, is never abandoned: the period is the least gap between
         // two loads, and the browser's deadline bounds the wait.

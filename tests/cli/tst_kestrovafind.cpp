@@ -167,6 +167,8 @@ void TestKestrovaFind::usageError_data()
 {
     QTest::addColumn<QStringList>("arguments");
 
+    QTest::newRow("no words") << QStringList{};
+    QTest::newRow("options, no words") << QStringList{u"--speed"_s, u"fast"_s};
     QTest::newRow("unknown option") << QStringList{u"--colour"_s, u"x"_s};
     QTest::newRow("bad speed") << QStringList{u"--speed=turbo"_s, u"x"_s};
     QTest::newRow("bad page count") << QStringList{u"--pages"_s, u"0"_s, u"x"_s};
