@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +101,7 @@ private slots:
     void enterBeforeQueryBoxHadFocusDoesNothing();
     void typingReenablesSearchDuringRun();
     void doubleClickEmptiesQueryBox();
+    void searchThatCannotStart();
 };
 
 void TestWindowActions::openResult_data()
@@ -521,6 +523,27 @@ void TestWindowActions::failureReasonInTooltip()
     w.browser->finishNavigation();
     QCOMPARE(panel->text(), u"查询完毕..."_s);
     QVERIFY(panel->toolTip().isEmpty());
+}
+
+void TestWindowActions::searchThatCannotStart()
+{
+    // The browser refuses the search address: the window says so and the button is back at once.
+    Window w;
+    w.showActive();
+    w.browser->setNavigateFails(true);
+    QTest::keyClicks(w.queryBox()->lineEdit(), u"a"_s);
+    QTest::mouseClick(w.searchButton(), Qt::LeftButton);
+    auto* panel = control<QLabel>(w.form, "StatusBar1Panel0");
+    QCOMPARE(panel->text(), u"查询失败：搜索地址无法载入"_s);
+    QVERIFY(panel->toolTip().contains(u"navigation refused: https://search.test/search?q=%61"_s));
+    QVERIFY(w.searchButton()->isEnabled());
+    QVERIFY(!control<QProgressBar>(w.form, "StatusBar1Progress")->isVisible());
+    QVERIFY(w.desktop->errors.isEmpty());
+    // It can be tried again once the browser loads.
+    w.browser->setNavigateFails(false);
+    QTest::mouseClick(w.searchButton(), Qt::LeftButton);
+    QCOMPARE(w.browser->navigations(), QStringList{u"https://search.test/search?q=%61"_s});
+    QCOMPARE(panel->text(), u"正在查询..."_s);
 }
 
 QTEST_MAIN(TestWindowActions)
