@@ -50,6 +50,14 @@ QByteArray HttpRequest::header(QByteArrayView name) const
     return {};
 }
 
+void ResponseGate::open()
+{
+    if (m_open)
+        return;
+    m_open = true;
+    emit opened();
+}
+
 HttpResponse HttpResponse::html(QByteArray body, QByteArray contentType)
 {
     HttpResponse response;
@@ -263,6 +271,14 @@ void LocalHttpServer::respond(QTcpSocket* socket, const HttpResponse& response)
 {
     if (response.stall)
         return;
+    if (response.gate && !response.gate->isOpen()) {
+        HttpResponse now = response;
+        now.gate.reset();
+        connect(
+            response.gate.get(), &ResponseGate::opened, socket, [this, socket, now] { respond(socket, now); },
+            Qt::SingleShotConnection);
+        return;
+    }
     if (response.raw) {
         response.raw(*socket);
         return;

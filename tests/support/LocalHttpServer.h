@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QTcpSocket;
@@ -26,6 +27,22 @@ struct HttpRequest
     QByteArray header(QByteArrayView name) const;
 };
 
+// Holds the answers that name it until the test opens it: the test decides when a page arrives, so nothing
+// depends on how fast the machine is compared with a delay. Open stays open.
+class ResponseGate : public QObject
+{
+    Q_OBJECT
+public:
+    void open();
+    bool isOpen() const { return m_open; }
+
+signals:
+    void opened();
+
+private:
+    bool m_open = false;
+};
+
 // What the server does with one request. The plain fields describe an ordinary answer; raw takes the
 // socket over entirely, for faults no field describes.
 struct HttpResponse
@@ -38,6 +55,7 @@ struct HttpResponse
     qsizetype chunkSize = 0;                    // > 0: the body goes out in pieces of this size...
     std::chrono::milliseconds chunkInterval{0}; // ...one piece per interval
     bool stall = false;                         // read the request, then never answer
+    std::shared_ptr<ResponseGate> gate;         // read the request, answer once the gate is open
     std::function<void(QTcpSocket&)> raw;       // does everything itself, once the request is read
 
     HttpResponse& addHeader(const QByteArray& name, const QByteArray& value)
