@@ -30,7 +30,6 @@ class TestFaultyServers : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void faultyPageInRun_data();
     void faultyPageInRun();
 };
@@ -46,12 +45,6 @@ QByteArray linkTo(const QByteArray& href, const QByteArray& text)
 const QByteArray html = "text/html; charset=utf-8";
 
 } // namespace
-
-void TestFaultyServers::initTestCase()
-{
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
-}
 
 void TestFaultyServers::faultyPageInRun_data()
 {
@@ -114,6 +107,9 @@ void TestFaultyServers::faultyPageInRun_data()
 
 void TestFaultyServers::faultyPageInRun()
 {
+    // The pages come through the local https engine.
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
     QFETCH(QString, address);
     QFETCH(HttpResponse, response);
     QFETCH(int, timeoutMs);

@@ -48,13 +48,17 @@ public:
     // Runs at every read of an address, that is between the steps of a walk.
     std::function<void()> onRead;
 
-    void Navigate(const QString& address) override
+    NavigationId Navigate(const QString& address) override
     {
         navigations << address;
         m_pending = address;
         m_busy = true;
-        QMetaObject::invokeMethod(this, &WebBrowser::DownloadBegin, Qt::QueuedConnection);
+        const NavigationId navigation = ++m_navigation;
+        QMetaObject::invokeMethod(
+            this, [this, navigation] { emit DownloadBegin(navigation); }, Qt::QueuedConnection);
+        return navigation;
     }
+    NavigationId documentNavigation() const override { return m_documentNavigation; }
     bool Busy() const override { return m_busy; }
     int linkCount() const override
     {
@@ -78,10 +82,11 @@ public:
         if (m_busy) {
             m_document = std::make_shared<const QList<ScriptedLink>>(pageAt(m_pending));
             m_location = m_pending;
+            m_documentNavigation = m_navigation;
         }
         m_busy = false;
         ++walkDepth;
-        emit DownloadComplete();
+        emit DownloadComplete(m_navigation);
         --walkDepth;
     }
 
@@ -126,6 +131,8 @@ private:
     QString m_pending;
     QString m_location;
     bool m_busy = false;
+    NavigationId m_navigation = 0;
+    NavigationId m_documentNavigation = 0;
     std::shared_ptr<const QList<ScriptedLink>> m_document;
 };
 
