@@ -73,7 +73,8 @@ public:
 signals:
     // A page has arrived and goes to the parser.
     void pageReceived(const QUrl& address);
-    // Its parse is done: installed as the current document, or dropped because a newer navigation began.
+    // Its parse is done: installed as the current document, or not (a newer navigation began, the deadline
+    // passed, or the parser made no document of the page).
     void pageParsed(const QUrl& address, bool installed);
 
 private:
