@@ -1,11 +1,8 @@
 #include "LocalHttpServer.h"
 #include "LocalTlsProxy.h"
 #include "ManualPageTimer.h"
-#include "RunBinding.h"
 #include "browser/NetworkBrowser.h"
-#include "search/SearchRun.h"
-#include "search/StatusLine.h"
-#include "search/UniqueLineList.h"
+#include "search/SearchSession.h"
 
 #include <QSignalSpy>
 #include <QSslSocket>
@@ -14,7 +11,7 @@
 #include <QTest>
 
 #include <chrono>
-#include <exception>
+#include <memory>
 
 Q_DECLARE_METATYPE(kestrova::test::HttpResponse)
 
@@ -147,20 +144,21 @@ void TestFaultyServers::faultyPageInRun()
     server.route("/next", HttpResponse::html("<!DOCTYPE html>" + linkTo("/soft/next.htm", "next")));
     server.route("/downgraded", HttpResponse::html("<!DOCTYPE html>" + linkTo("/soft/downgraded.htm", "downgraded")));
 
-    NetworkBrowser browser;
-    browser.setTransferTimeout(std::chrono::milliseconds(timeoutMs));
-    UniqueLineList results;
-    UniqueLineList pageQueue;
-    StatusLine status;
-    ManualPageTimer timer;
-    SearchRun run(browser, results, pageQueue, status, timer);
+    auto network = std::make_unique<NetworkBrowser>();
+    network->setTransferTimeout(std::chrono::milliseconds(timeoutMs));
+    NetworkBrowser& browser = *network;
+    auto ticks = std::make_unique<ManualPageTimer>();
+    ManualPageTimer& timer = *ticks;
+    SearchSession session(std::move(network), std::move(ticks));
     QStringList errors;
-    bindRun(run, browser, timer, [&errors](const QString& message) { errors << message; });
+    connect(&session, &SearchSession::errorReported, this, [&errors](const QString& message) { errors << message; });
+    SearchRun& run = session.run();
     run.setSearchHost(u"127.0.0.1:%1"_s.arg(proxy.port()));
     run.setSpeedTextSource([] { return u"极快"_s; });
+    const UniqueLineList& pageQueue = session.pageQueue();
     QSignalSpy completed(&browser, &WebBrowser::DownloadComplete);
 
-    run.startSearch(u"q"_s);
+    session.startSearch(u"q"_s);
     QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 30'000);
     QCOMPARE(pageQueue.lines(), (QStringList{address, nextAddress}));
 
@@ -178,8 +176,8 @@ void TestFaultyServers::faultyPageInRun()
     QStringList expected{u"first<|>%1/soft/first.htm"_s.arg(secureOrigin)};
     expected += listed;
     expected << u"next<|>%1/soft/next.htm"_s.arg(plainOrigin);
-    QCOMPARE(results.lines(), expected);
-    QCOMPARE(status.tally(), u"共[%1个资源]"_s.arg(expected.size()));
+    QCOMPARE(session.results().lines(), expected);
+    QCOMPARE(session.status().tally(), u"共[%1个资源]"_s.arg(expected.size()));
     QVERIFY(run.searchEnabled());
     QVERIFY(!timer.isEnabled());
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
