@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 #include <zlib.h>
 
@@ -216,6 +217,13 @@ int LocalHttpServer::requestCount(const QByteArray& path) const
                              [&](const HttpRequest& request) { return request.path() == path; }));
 }
 
+void LocalHttpServer::releaseHeld()
+{
+    for (auto& [socket, response] : std::exchange(m_held, {}))
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            respond(socket, response);
+}
+
 void LocalHttpServer::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -263,6 +271,12 @@ void LocalHttpServer::respond(QTcpSocket* socket, const HttpResponse& response)
 {
     if (response.stall)
         return;
+    if (response.hold) {
+        HttpResponse later = response;
+        later.hold = false;
+        m_held.append({QPointer<QTcpSocket>(socket), std::move(later)});
+        return;
+    }
     if (response.raw) {
         response.raw(*socket);
         return;
