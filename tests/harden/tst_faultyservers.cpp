@@ -1,11 +1,8 @@
 #include "LocalHttpServer.h"
 #include "LocalTlsProxy.h"
 #include "ManualPageTimer.h"
-#include "RunBinding.h"
 #include "browser/NetworkBrowser.h"
-#include "search/SearchRun.h"
-#include "search/StatusLine.h"
-#include "search/UniqueLineList.h"
+#include "search/SearchSession.h"
 
 #include <QSignalSpy>
 #include <QSslSocket>
@@ -151,20 +148,21 @@ void TestFaultyServers::faultyPageInRun()
     server.route("/next", HttpResponse::html("<!DOCTYPE html>" + linkTo("/soft/next.htm", "next")));
     server.route("/downgraded", HttpResponse::html("<!DOCTYPE html>" + linkTo("/soft/downgraded.htm", "downgraded")));
 
-    NetworkBrowser browser;
+    SearchSession session(std::make_unique<NetworkBrowser>(), std::make_unique<ManualPageTimer>());
+    auto& browser = static_cast<NetworkBrowser&>(session.browser());
     browser.setTransferTimeout(std::chrono::milliseconds(timeoutMs));
-    UniqueLineList results;
-    UniqueLineList pageQueue;
-    StatusLine status;
-    ManualPageTimer timer;
-    SearchRun run(browser, results, pageQueue, status, timer);
+    const ResultList& results = session.results();
+    const UniqueLineList& pageQueue = session.pageQueue();
+    const StatusLine& status = session.status();
+    auto& timer = static_cast<ManualPageTimer&>(session.timer());
+    SearchRun& run = session.run();
     QStringList errors;
-    bindRun(run, browser, timer, [&errors](const QString& message) { errors << message; });
+    connect(&session, &SearchSession::errorReported, this, [&errors](const QString& message) { errors << message; });
     run.setSearchHost(u"127.0.0.1:%1"_s.arg(proxy.port()));
     run.setSpeedTextSource([] { return u"极快"_s; });
     QSignalSpy completed(&browser, &WebBrowser::DownloadComplete);
 
-    run.startSearch(u"q"_s);
+    session.startSearch(u"q"_s);
     QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 30'000);
     QCOMPARE(pageQueue.lines(), (QStringList{address, nextAddress}));
 
