@@ -374,6 +374,9 @@ void TestPagingRun::abandonedCompletionIsNotWalked()
     QVERIFY(h.pageQueue.lines().isEmpty());
     QVERIFY(!h.timer.isEnabled());
     QCOMPARE(harvested.count(), 1); // q's first page only
+    QCOMPARE(h.run.pages().size(), 1);
+    QCOMPARE(h.run.pages().at(0).state, PageRecord::State::Loading); // s's first page is still to come
+    QCOMPARE(h.run.pagesDone(), 0);
 
     // The search under way takes its own page, and its run goes on as any run.
     h.browser.finishNavigation();
@@ -382,6 +385,8 @@ void TestPagingRun::abandonedCompletionIsNotWalked()
     QVERIFY(h.timer.isEnabled());
     QCOMPARE(h.run.pages().size(), 1);
     QCOMPARE(h.run.pages().at(0).state, PageRecord::State::Loaded);
+    QCOMPARE(h.run.pagesDone(), 1);
+    QCOMPARE(h.run.pagesTotal(), 2);
     h.timer.advance(3000);
     QCOMPARE(h.browser.navigations().last(), pagerLink(41).href);
     h.browser.setPage(pagerLink(41).href, {softLink(40)});
