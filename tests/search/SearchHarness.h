@@ -70,7 +70,7 @@ inline QStringList entriesOf(std::initializer_list<int> numbers)
 }
 
 // A search session on a scripted browser and a manual timer, as the window and the terminal use it, with
-// the speed text and the event pump under the test's control. The references name the session's parts.
+// the speed text and the event pump under the test's control. The references name what the session owns.
 struct SearchHarness
 {
     SearchSession session{std::make_unique<FakeBrowser>(), std::make_unique<ManualPageTimer>()};
