@@ -196,7 +196,7 @@ void SearchRun::downloadComplete(NavigationId navigation)
     PageRecord* page = currentPage();
     if (!page || page->navigation != navigation || page->state == PageRecord::State::Abandoned)
         return; // not the page the run is on
-    if (m_walking > 0)
+    if (m_walking.contains(navigation))
         return; // the walk under way reads this very document
     const bool first = page->state == PageRecord::State::Loading;
     if (first)
@@ -230,7 +230,7 @@ void SearchRun::walk(const PageRecord& page)
 {
     const QPointer<SearchRun> alive(this);
     const quint64 search = m_search;
-    ++m_walking;
+    m_walking.append(page.navigation);
     try {
         if (m_browser.documentNavigation() != page.navigation)
             throw BrowserError("the document is not the page's");
@@ -250,7 +250,7 @@ void SearchRun::walk(const PageRecord& page)
     } catch (const std::exception&) {
         // A failing read ends the walk; the rows added so far stay and the tally is left alone.
     }
-    --m_walking;
+    m_walking.removeLast();
 }
 
 void SearchRun::visitLink(int index, int pageNumber)
@@ -411,7 +411,7 @@ void SearchRun::pageStep()
         const PageRecord* page = currentPage();
         // A page still on its way, or being walked, is never abandoned: the period is the least gap between
         // two loads, and the browser's deadline bounds the wait.
-        if (m_walking > 0 || (page && page->state == PageRecord::State::Loading)) {
+        if (!m_walking.isEmpty() || (page && page->state == PageRecord::State::Loading)) {
             m_stepDue = true;
             return;
         }

@@ -78,8 +78,8 @@ class SearchRun : public QObject
 public:
     enum class Phase { Idle, FirstPage, Paging, Ended };
 
-    SearchRun(WebBrowser& browser, ResultList& results, UniqueLineList& pageQueue, StatusLine& status,
-              PageTimer& timer, QObject* parent = nullptr);
+    SearchRun(WebBrowser& browser, ResultList& results, UniqueLineList& pageQueue, StatusLine& status, PageTimer& timer,
+              QObject* parent = nullptr);
 
     void setSearchHost(const QString& host) { m_searchHost = host; }
     QString searchHost() const { return m_searchHost; }
@@ -95,7 +95,7 @@ public:
 
     Phase phase() const { return m_phase; }
     bool secondSearch() const { return m_secondSearch; }
-    bool walking() const { return m_walking > 0; }
+    bool walking() const { return !m_walking.isEmpty(); }
     // The pages of the latest search, in the order the browser was sent to them.
     const QList<PageRecord>& pages() const { return m_pages; }
     // How far the run is: result pages done (loaded, failed or given up) of the pages it will load (the first
@@ -174,8 +174,9 @@ private:
     QList<PageRecord> m_pages;
     // The blank page that closed the run; its completion only settles the status.
     NavigationId m_blankNavigation = 0;
-    // Walks under way (a walk may run another handler, never another walk of the run's).
-    int m_walking = 0;
+    // The navigations of the walks under way, innermost last. A walk may run another handler, and a new
+    // search's first page may complete inside the walk of the old one (which stops as soon as it is back).
+    QList<NavigationId> m_walking;
     // A tick came while a page was on its way or being walked: the step is due as soon as it is done.
     bool m_stepDue = false;
     int m_pagesDone = 0;

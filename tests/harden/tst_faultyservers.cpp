@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include <chrono>
-#include <memory>
+#include <exception>
 
 Q_DECLARE_METATYPE(kestrova::test::HttpResponse)
 
@@ -144,18 +144,18 @@ void TestFaultyServers::faultyPageInRun()
     server.route("/next", HttpResponse::html("<!DOCTYPE html>" + linkTo("/soft/next.htm", "next")));
     server.route("/downgraded", HttpResponse::html("<!DOCTYPE html>" + linkTo("/soft/downgraded.htm", "downgraded")));
 
-    auto network = std::make_unique<NetworkBrowser>();
-    network->setTransferTimeout(std::chrono::milliseconds(timeoutMs));
-    NetworkBrowser& browser = *network;
-    auto ticks = std::make_unique<ManualPageTimer>();
-    ManualPageTimer& timer = *ticks;
-    SearchSession session(std::move(network), std::move(ticks));
+    SearchSession session(std::make_unique<NetworkBrowser>(), std::make_unique<ManualPageTimer>());
+    auto& browser = static_cast<NetworkBrowser&>(session.browser());
+    browser.setTransferTimeout(std::chrono::milliseconds(timeoutMs));
+    const ResultList& results = session.results();
+    const UniqueLineList& pageQueue = session.pageQueue();
+    const StatusLine& status = session.status();
+    auto& timer = static_cast<ManualPageTimer&>(session.timer());
+    SearchRun& run = session.run();
     QStringList errors;
     connect(&session, &SearchSession::errorReported, this, [&errors](const QString& message) { errors << message; });
-    SearchRun& run = session.run();
     run.setSearchHost(u"127.0.0.1:%1"_s.arg(proxy.port()));
     run.setSpeedTextSource([] { return u"极快"_s; });
-    const UniqueLineList& pageQueue = session.pageQueue();
     QSignalSpy completed(&browser, &WebBrowser::DownloadComplete);
 
     session.startSearch(u"q"_s);
@@ -176,8 +176,8 @@ void TestFaultyServers::faultyPageInRun()
     QStringList expected{u"first<|>%1/soft/first.htm"_s.arg(secureOrigin)};
     expected += listed;
     expected << u"next<|>%1/soft/next.htm"_s.arg(plainOrigin);
-    QCOMPARE(session.results().lines(), expected);
-    QCOMPARE(session.status().tally(), u"共[%1个资源]"_s.arg(expected.size()));
+    QCOMPARE(results.lines(), expected);
+    QCOMPARE(status.tally(), u"共[%1个资源]"_s.arg(expected.size()));
     QVERIFY(run.searchEnabled());
     QVERIFY(!timer.isEnabled());
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));

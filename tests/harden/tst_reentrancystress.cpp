@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
@@ -51,14 +52,19 @@ public:
     NavigationId Navigate(const QString& address) override
     {
         navigations << address;
+        if (m_busy) {
+            m_abandonedDue.append(m_pendingId);
+            if (m_beginDue == m_pendingId)
+                m_beginDue = 0;
+        }
         m_pending = address;
+        m_pendingId = ++m_lastId;
         m_busy = true;
-        const NavigationId navigation = ++m_navigation;
-        QMetaObject::invokeMethod(
-            this, [this, navigation] { emit DownloadBegin(navigation); }, Qt::QueuedConnection);
-        return navigation;
+        m_beginDue = m_pendingId;
+        QMetaObject::invokeMethod(this, &ScriptedBrowser::deliverPending, Qt::QueuedConnection);
+        return m_pendingId;
     }
-    NavigationId documentNavigation() const override { return m_documentNavigation; }
+    NavigationId documentNavigation() const override { return m_document ? m_documentId : 0; }
     bool Busy() const override { return m_busy; }
     int linkCount() const override
     {
@@ -79,15 +85,25 @@ public:
     // handlers, walk included, run inside.
     void complete()
     {
+        deliverPending();
         if (m_busy) {
             m_document = std::make_shared<const QList<ScriptedLink>>(pageAt(m_pending));
+            m_documentId = m_pendingId;
             m_location = m_pending;
-            m_documentNavigation = m_navigation;
         }
         m_busy = false;
         ++walkDepth;
-        emit DownloadComplete(m_navigation);
+        emit DownloadComplete(m_documentId);
         --walkDepth;
+    }
+
+    // The reports the event loop owes, in the real browser's order: abandoned completions, then the begin.
+    void deliverPending()
+    {
+        for (const NavigationId abandoned : std::exchange(m_abandonedDue, {}))
+            emit DownloadComplete(abandoned);
+        if (const NavigationId begun = std::exchange(m_beginDue, 0))
+            emit DownloadBegin(begun);
     }
 
     static QList<ScriptedLink> pageAt(const QString& address)
@@ -130,9 +146,12 @@ private:
 
     QString m_pending;
     QString m_location;
+    NavigationId m_lastId = 0;
+    NavigationId m_pendingId = 0;
+    NavigationId m_documentId = 0;
+    QList<NavigationId> m_abandonedDue;
+    NavigationId m_beginDue = 0;
     bool m_busy = false;
-    NavigationId m_navigation = 0;
-    NavigationId m_documentNavigation = 0;
     std::shared_ptr<const QList<ScriptedLink>> m_document;
 };
 

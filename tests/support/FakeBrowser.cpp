@@ -46,7 +46,7 @@ void FakeBrowser::finishNavigation()
     deliverPending();
     m_document = m_pages.value(m_pending);
     m_documentId = m_pendingId;
-    m_location = m_pending;
+    m_location = m_redirects.value(m_pending, m_pending);
     m_busy = false;
     emit DownloadComplete(m_pendingId);
 }
@@ -89,6 +89,8 @@ NavigationId FakeBrowser::NavigateFrom(const QString& address, const QString& re
     m_pendingId = navigation;
     m_busy = true;
     m_beginDue = navigation;
+    if (m_navigateHook)
+        m_navigateHook(address, navigation);
     QMetaObject::invokeMethod(this, &FakeBrowser::deliverPending, Qt::QueuedConnection);
     return navigation;
 }

@@ -53,6 +53,8 @@ public:
 
     // The document an address loads; an address without one loads a document with no links.
     void setPage(const QString& address, const QList<FakeLink>& links);
+    // A navigation to `address` ends at `location` (a redirect): LocationURL reports it and its facts apply.
+    void setRedirect(const QString& address, const QString& location) { m_redirects.insert(address, location); }
     // Changes the current document in place (the same navigation); its address stays unless given.
     void setDocument(const QList<FakeLink>& links);
     void setDocument(const QString& address, const QList<FakeLink>& links);
@@ -85,6 +87,8 @@ public:
     // Runs before every read, after it is recorded; it may throw or change the document.
     void setReadHook(std::function<void(Read, int)> hook) { m_readHook = std::move(hook); }
     void setRecordReads(bool record) { m_recordReads = record; }
+    // Runs inside every navigation that starts, with its address and number.
+    void setNavigateHook(std::function<void(const QString&, NavigationId)> hook) { m_navigateHook = std::move(hook); }
 
     QStringList navigations() const { return m_navigations; }
     QString pendingAddress() const { return m_pending; }
@@ -115,6 +119,7 @@ private:
 
     QHash<QString, QList<FakeLink>> m_pages;
     QHash<QString, FakePageFacts> m_facts;
+    QHash<QString, QString> m_redirects;
     std::optional<QList<FakeLink>> m_document;
     QStringList m_navigations;
     QStringList m_referrers;
@@ -132,6 +137,7 @@ private:
     int m_failFrom = -1;
     bool m_recordReads = false;
     std::function<void(Read, int)> m_readHook;
+    std::function<void(const QString&, NavigationId)> m_navigateHook;
     mutable QList<ReadRecord> m_reads;
 };
 

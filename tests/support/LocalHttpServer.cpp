@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 #include <zlib.h>
 
@@ -224,6 +225,13 @@ int LocalHttpServer::requestCount(const QByteArray& path) const
                              [&](const HttpRequest& request) { return request.path() == path; }));
 }
 
+void LocalHttpServer::releaseHeld()
+{
+    for (auto& [socket, response] : std::exchange(m_held, {}))
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            respond(socket, response);
+}
+
 void LocalHttpServer::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -277,6 +285,12 @@ void LocalHttpServer::respond(QTcpSocket* socket, const HttpResponse& response)
         connect(
             response.gate.get(), &ResponseGate::opened, socket, [this, socket, now] { respond(socket, now); },
             Qt::SingleShotConnection);
+        return;
+    }
+    if (response.hold) {
+        HttpResponse later = response;
+        later.hold = false;
+        m_held.append({QPointer<QTcpSocket>(socket), std::move(later)});
         return;
     }
     if (response.raw) {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -56,6 +57,7 @@ struct HttpResponse
     std::chrono::milliseconds chunkInterval{0}; // ...one piece per interval
     bool stall = false;                         // read the request, then never answer
     std::shared_ptr<ResponseGate> gate;         // read the request, answer once the gate is open
+    bool hold = false;                          // answer only when the test releases it (releaseHeld)
     std::function<void(QTcpSocket&)> raw;       // does everything itself, once the request is read
 
     HttpResponse& addHeader(const QByteArray& name, const QByteArray& value)
@@ -104,6 +106,10 @@ public:
     const QList<HttpRequest>& requests() const { return m_requests; }
     // Requests received for a path (without query), or for all paths when path is empty.
     int requestCount(const QByteArray& path = {}) const;
+    // Answers held back (HttpResponse::hold) and not yet released.
+    int heldCount() const { return int(m_held.size()); }
+    // Sends every held answer, in the order the requests came, to the connections still open.
+    void releaseHeld();
 
 signals:
     void requestReceived(const kestrova::test::HttpRequest& request);
@@ -118,6 +124,7 @@ private:
     QHash<QByteArray, Handler> m_routes;
     QList<HttpRequest> m_requests;
     QHash<QTcpSocket*, QByteArray> m_pending;
+    QList<std::pair<QPointer<QTcpSocket>, HttpResponse>> m_held;
 };
 
 } // namespace kestrova::test
