@@ -268,7 +268,16 @@ void NetworkBrowser::failFromReply()
 {
     // Read what went wrong before the reply is released.
     const QNetworkReply::NetworkError error = m_reply->error();
-    fail(failure(kindOf(error), m_reply->errorString()));
+    NavigateFailure why = failure(kindOf(error), m_reply->errorString());
+    if (error == QNetworkReply::InsecureRedirectError) {
+        // Where it led is the answer's own word: some engines send their check this way.
+        QUrl target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (target.isEmpty())
+            target = QUrl::fromEncoded(m_reply->rawHeader("Location"));
+        if (!target.isEmpty())
+            why.refusedRedirect = m_reply->url().resolved(target).toString(QUrl::FullyEncoded);
+    }
+    fail(why);
 }
 
 void NetworkBrowser::fail(const NavigateFailure& why)
@@ -424,6 +433,20 @@ QString NetworkBrowser::elementText(const QString& selector, int index) const
 QString NetworkBrowser::elementAttribute(const QString& selector, int index, const QString& name) const
 {
     return currentOutline().attribute(matchAt(selector, index), name);
+}
+
+QStringList NetworkBrowser::elementAttributesWithin(const QString& scope, int scopeIndex, const QString& selector,
+                                                    const QString& name) const
+{
+    const int item = matchAt(scope, scopeIndex);
+    const std::optional<PageOutline::Selector> parsed = PageOutline::Selector::parse(selector);
+    if (!parsed)
+        throw BrowserError("not a selector this browser reads: " + selector.toStdString());
+    const PageOutline& outline = currentOutline();
+    QStringList values;
+    for (const int element : outline.matchesWithin(*parsed, item))
+        values.append(outline.attribute(element, name));
+    return values;
 }
 
 } // namespace kestrova

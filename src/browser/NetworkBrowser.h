@@ -53,6 +53,8 @@ public:
     int elementCount(const QString& selector) const override;
     QString elementText(const QString& selector, int index) const override;
     QString elementAttribute(const QString& selector, int index, const QString& name) const override;
+    QStringList elementAttributesWithin(const QString& scope, int scopeIndex, const QString& selector,
+                                        const QString& name) const override;
 
     // The whole time a navigation may take, redirects included, before it is given up as failed.
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }

@@ -192,6 +192,22 @@ std::optional<int> PageOutline::match(const Selector& selector, int index) const
     return std::nullopt;
 }
 
+std::vector<int> PageOutline::matchesWithin(const Selector& selector, int element) const
+{
+    std::vector<int> found;
+    const auto inside = [this, element](std::size_t candidate) {
+        for (std::int32_t at = m_elements[candidate].parent; at >= 0; at = m_elements[std::size_t(at)].parent)
+            if (at == element)
+                return true;
+        return false;
+    };
+    // In document order an element's descendants follow it without a gap.
+    for (std::size_t i = std::size_t(element) + 1; i < m_elements.size() && inside(i); ++i)
+        if (matches(selector, i))
+            found.push_back(int(i));
+    return found;
+}
+
 QString PageOutline::tagName(int element) const
 {
     return QString::fromUtf8(view(m_strings, m_elements.at(std::size_t(element)).tag));

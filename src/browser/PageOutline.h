@@ -22,10 +22,12 @@ namespace kestrova {
 class PageOutline
 {
 public:
-    // The attributes kept; the rest (style, data-*, event handlers) is bulk that tells nothing about what
-    // kind of page this is.
-    static constexpr std::string_view keptAttributes[] = {"id",     "class",  "name", "type",       "role",
-                                                          "action", "method", "href", "aria-label", "title"};
+    // The attributes kept; the rest (style, most data-*, event handlers) is bulk that tells nothing about
+    // what kind of page this is. data-mdurl and data-url hold a result's true address behind an engine's
+    // redirect link.
+    static constexpr std::string_view keptAttributes[] = {"id",         "class",  "name",       "type",
+                                                          "role",       "action", "method",     "href",
+                                                          "aria-label", "title",  "data-mdurl", "data-url"};
 
     // Far past what a real page holds (a result page has about 500, the 1 MiB benchmark page 13,563, so a
     // page of that density at the 8 MiB size cap 110,000); elements after it are left out, and their text
@@ -68,6 +70,8 @@ public:
     int count(const Selector& selector) const;
     // The index-th match, or none past the last one.
     std::optional<int> match(const Selector& selector, int index) const;
+    // The matches that stand inside element (its descendants), in document order.
+    std::vector<int> matchesWithin(const Selector& selector, int element) const;
 
     QString tagName(int element) const;
     // -1 for an element at the top.

@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -33,6 +34,9 @@ struct NavigateFailure
     Kind kind = Kind::Other;
     int httpStatus = 0; // for HttpStatus
     QString detail;     // the network layer's own words, for the curious
+    // Where a redirect the browser would not follow (from https down to http) led; empty for any other
+    // failure. Some engines answer with such a redirect to their check.
+    QString refusedRedirect{};
 };
 
 // Every navigation gets its own number, counting from 1; 0 names none.
@@ -102,6 +106,17 @@ public:
     {
         Q_UNUSED(selector);
         Q_UNUSED(index);
+        Q_UNUSED(name);
+        throw BrowserError("this browser keeps no page outline");
+    }
+    // The attribute `name` of every match of `selector` that stands inside the scopeIndex-th match of
+    // `scope`, in document order (empty for a match without it): what belongs to one item of a list.
+    virtual QStringList elementAttributesWithin(const QString& scope, int scopeIndex, const QString& selector,
+                                                const QString& name) const
+    {
+        Q_UNUSED(scope);
+        Q_UNUSED(scopeIndex);
+        Q_UNUSED(selector);
         Q_UNUSED(name);
         throw BrowserError("this browser keeps no page outline");
     }

@@ -46,7 +46,8 @@ QByteArray FormatRow(RowFormat format, const ResultRow& row)
         line = (tsvField(row.text) + u'\t' + tsvField(row.address)).toUtf8();
         break;
     case RowFormat::Json: {
-        const QJsonObject object{{u"text"_s, row.text}, {u"address"_s, row.address}, {u"page"_s, row.page}};
+        const QJsonObject object{
+            {u"text"_s, row.text}, {u"address"_s, row.address}, {u"page"_s, row.page}, {u"engine"_s, row.engine}};
         line = QJsonDocument(object).toJson(QJsonDocument::Compact);
         break;
     }

@@ -68,15 +68,20 @@ bool hasChallengeForm(const WebBrowser& browser, const QUrl& page)
 
 bool hasChallengeText(const WebBrowser& browser)
 {
+    return bodyHoldsAny(browser, markup::challengeTexts);
+}
+
+} // namespace
+
+bool bodyHoldsAny(const WebBrowser& browser, std::span<const QStringView> words)
+{
     const QString body = selector(markup::body);
     if (browser.elementCount(body) == 0)
         return false;
     const QString text = browser.elementText(body, 0);
-    return std::any_of(std::begin(markup::challengeTexts), std::end(markup::challengeTexts),
-                       [&](QStringView words) { return text.contains(words, Qt::CaseInsensitive); });
+    return std::any_of(words.begin(), words.end(),
+                       [&](QStringView word) { return text.contains(word, Qt::CaseInsensitive); });
 }
-
-} // namespace
 
 PageKind classifyResultPage(const WebBrowser& browser)
 {

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QStringView>
+
 #include <optional>
+#include <span>
 
 namespace kestrova {
 
@@ -38,5 +41,9 @@ QStringList resultAddresses(const WebBrowser& browser);
 // lists is among firstPageAddresses (resultAddresses of the first page). A page that lists nothing is not, as
 // classifyResultPage has its own word for it.
 bool servesPageOneAgain(const WebBrowser& browser, int firstAsked, const QSet<QString>& firstPageAddresses);
+
+// Whether the body text of the current document holds any of the words, letter case ignored: the signs of
+// a person check other engines share.
+bool bodyHoldsAny(const WebBrowser& browser, std::span<const QStringView> words);
 
 } // namespace kestrova

@@ -88,6 +88,8 @@ QVariant ResultList::data(const QModelIndex& index, int role) const
         return row.address;
     case PageRole:
         return row.page;
+    case EngineRole:
+        return row.engine;
     case TitledRole:
         return row.titled;
     default:
@@ -98,8 +100,12 @@ QVariant ResultList::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> ResultList::roleNames() const
 {
     QHash<int, QByteArray> names = QAbstractListModel::roleNames();
-    names.insert({{TextRole, "text"}, {AddressRole, "address"}, {PageRole, "page"}, {TitledRole, "titled"},
-                  {LineRole, "line"}});
+    names.insert({{TextRole, "text"},
+                  {AddressRole, "address"},
+                  {PageRole, "page"},
+                  {TitledRole, "titled"},
+                  {LineRole, "line"},
+                  {EngineRole, "engine"}});
     return names;
 }
 

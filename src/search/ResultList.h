@@ -10,10 +10,11 @@ namespace kestrova {
 // One download page the run found.
 struct ResultRow
 {
-    QString text;         // the link's visible text, as the page gave it
-    QString address;      // the absolute address it opens
-    int page = 0;         // the result page it came from, 1 for the first
-    bool titled = false;  // a link inside a heading gave it its text
+    QString text;        // the link's visible text, as the page gave it
+    QString address;     // the absolute address it opens
+    int page = 0;        // the result page it came from, 1 for the first
+    bool titled = false; // a link inside a heading gave it its text
+    QString engine{};    // the engine whose result page listed it ("bing", "so", "sogou")
 };
 
 // The line a row is listed, copied and saved as: its text, "<|>", its address. The one place the line is
@@ -33,6 +34,7 @@ public:
         PageRole,
         TitledRole,
         LineRole, // the whole line, white space as the link gave it
+        EngineRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -1,9 +1,8 @@
 #include "search/SearchRun.h"
 
 #include "browser/WebBrowser.h"
-#include "search/EncodeQuery.h"
+#include "search/BingEngine.h"
 #include "search/EnginePages.h"
-#include "search/EngineRedirect.h"
 #include "search/FailureText.h"
 #include "search/PageTimer.h"
 #include "search/ResultList.h"
@@ -14,6 +13,7 @@
 #include <QPointer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -65,7 +65,7 @@ bool containsIgnoringAsciiCase(QStringView haystack, QLatin1StringView upperNeed
 SearchRun::SearchRun(WebBrowser& browser, ResultList& results, UniqueLineList& pageQueue, StatusLine& status,
                      PageTimer& timer, QObject* parent)
     : QObject(parent), m_browser(browser), m_results(results), m_pageQueue(pageQueue), m_status(status), m_timer(timer),
-      m_pumpEvents([] { QCoreApplication::processEvents(); })
+      m_engine(std::make_unique<BingEngine>()), m_pumpEvents([] { QCoreApplication::processEvents(); })
 {}
 
 void SearchRun::setSearchEnabled(bool enabled)
@@ -93,6 +93,11 @@ PageRecord* SearchRun::currentPage()
 
 void SearchRun::startSearch(const QString& query)
 {
+    startSearchAt(m_engine->searchAddress(query));
+}
+
+void SearchRun::startSearchAt(const QString& address)
+{
     setSearchEnabled(false);
     m_status.setActivity(searchingText());
     m_secondSearch = false;
@@ -118,7 +123,7 @@ void SearchRun::startSearch(const QString& query)
         emit browserOfferChanged(false);
     }
     setProgress(0, 0);
-    const QString address = SearchAddress(m_searchHost, query);
+    m_builtPages = false;
     m_searchUrl = QUrl(address);
     try {
         const NavigationId navigation = m_browser.Navigate(address);
@@ -176,6 +181,12 @@ void SearchRun::navigateError(const QString& address, const NavigateFailure& fai
         return; // not a page of this run, or one it gave up on
     page->state = PageRecord::State::Failed;
     page->judged = true; // a page that did not load is no answer of the engine's
+    if (m_phase != Phase::Ended && m_engine->isCheck(failure)) {
+        // The engine answered, with its check: not a network error.
+        m_lastFailureDetail = FailureDetail(address, failure);
+        stopPaging(u"搜索引擎要求验证"_s, RunOutcome::Kind::Challenge);
+        return;
+    }
     m_lastFailureDetail = FailureDetail(address, failure);
     if (page->number == 1) {
         m_firstPageFailure = u"查询失败："_s + FailureReason(failure);
@@ -234,6 +245,11 @@ void SearchRun::walk(const PageRecord& page)
     try {
         if (m_browser.documentNavigation() != page.navigation)
             throw BrowserError("the document is not the page's");
+        try {
+            m_targets = m_engine->trueAddresses(m_browser);
+        } catch (const std::exception&) {
+            m_targets.clear(); // its redirects are then no rows
+        }
         // The count is read once; every other value comes from the document at the moment it is read.
         const int count = m_browser.linkCount();
         for (int index = 0; index < count; ++index) {
@@ -256,7 +272,7 @@ void SearchRun::walk(const PageRecord& page)
 void SearchRun::visitLink(int index, int pageNumber)
 {
     const QString address = linkAddress(index);
-    if (pageNumber == 1 && !m_secondSearch && address.contains(u"&first=") && leadsToThisEngine(address)) {
+    if (pageNumber == 1 && !m_secondSearch && m_engine->isPagerLink(address, m_pageAddress)) {
         const bool room = m_pageLimit <= 0 || m_pageQueue.count() + 1 < m_pageLimit;
         if (room && m_pageQueue.append(address) && m_pagesTotal > 0)
             setProgress(m_pagesDone, m_pagesTotal + 1);
@@ -270,7 +286,8 @@ void SearchRun::visitResult(int index, int pageNumber)
     const QString address = linkAddress(index);
     const int row = m_results.rowOf(address);
     if (row < 0) {
-        m_results.append({m_browser.innerText(index), address, pageNumber, m_browser.inHeading(index)});
+        m_results.append(
+            {m_browser.innerText(index), address, pageNumber, m_browser.inHeading(index), m_engine->name()});
         return;
     }
     // The engine links each result twice, from the site's name above it and from its title in a heading:
@@ -279,18 +296,10 @@ void SearchRun::visitResult(int index, int pageNumber)
         m_results.retitle(row, m_browser.innerText(index));
 }
 
-bool SearchRun::leadsToThisEngine(const QString& address) const
-{
-    // The engine's own pager links are relative, so they resolve to the host of the page being walked; a
-    // link elsewhere that merely holds "&first=" is some other site's page.
-    const QString host = QUrl(address).host();
-    return !host.isEmpty() && host == m_pageAddress.host();
-}
-
 QString SearchRun::linkAddress(int index) const
 {
-    // The engine wraps its result links in click-tracking addresses that hide the target from both checks
-    // (and would send a double click through the tracker): the walk sees the target instead.
+    // The engine may wrap its result links in redirects that hide the target from both checks (and would
+    // send a double click through the tracker): the walk sees the target instead.
     const QString address = m_browser.href(index);
     const QString location = m_browser.LocationURL();
     if (location != m_pageLocation) {
@@ -300,7 +309,7 @@ QString SearchRun::linkAddress(int index) const
     }
     // A link's address is read several times in a row; it is unwrapped once.
     if (!m_unwrapped || m_unwrapped->first != address)
-        m_unwrapped.emplace(address, UnwrapEngineRedirect(address, m_pageAddress));
+        m_unwrapped.emplace(address, m_engine->linkTarget(address, m_pageAddress, m_targets));
     return m_unwrapped->second;
 }
 
@@ -311,7 +320,7 @@ void SearchRun::judgePage(PageRecord& page, bool harvested)
         return;
     page.judged = true;
     try {
-        switch (classifyResultPage(m_browser)) {
+        switch (m_engine->classify(m_browser)) {
         case PageKind::Challenge:
             stopPaging(u"搜索引擎要求验证"_s, RunOutcome::Kind::Challenge);
             return;
@@ -321,22 +330,54 @@ void SearchRun::judgePage(PageRecord& page, bool harvested)
                 stopPaging(u"搜索引擎没有返回结果页"_s, RunOutcome::Kind::EmptySkeleton);
             return;
         case PageKind::NoResults:
+            // Built page addresses run out where the engine's results do.
+            if (page.number > 1 && m_builtPages)
+                endPagingQuietly();
             return;
         case PageKind::Results:
             break;
         }
         if (page.number == 1) {
-            const QStringList addresses = resultAddresses(m_browser);
+            const QStringList addresses = m_engine->resultAddresses(m_browser);
             m_firstPageAddresses = QSet<QString>(addresses.cbegin(), addresses.cend());
+            if (m_pageQueue.count() == 0 && !m_secondSearch)
+                queueBuiltPages();
             return;
         }
         // Walked all the same: one row per address, so the first page again lists nothing new.
-        const int firstAsked = QUrlQuery(QUrl(page.address)).queryItemValue(u"first"_s).toInt();
-        if (servesPageOneAgain(m_browser, firstAsked, m_firstPageAddresses))
+        if (m_engine->servesPageOneAgain(m_browser, QUrl(page.address), m_firstPageAddresses))
             stopPaging(u"搜索引擎未提供更多页面"_s, RunOutcome::Kind::NoMorePages);
     } catch (const std::exception&) {
         // A browser that cannot tell what the page holds leaves it to the walk alone.
     }
+}
+
+void SearchRun::queueBuiltPages()
+{
+    // An engine whose pages load more results by script carries no pager: its next pages are built.
+    const int first = m_engine->pageNumberOf(m_searchUrl);
+    int limit = EngineProfile::builtPageLimit;
+    if (m_pageLimit > 0)
+        limit = std::min(limit, m_pageLimit);
+    for (int number = first + 1; number < first + limit; ++number) {
+        const QString address = m_engine->builtPageAddress(m_searchUrl, number);
+        if (address.isEmpty())
+            return;
+        if (m_pageQueue.append(address)) {
+            m_builtPages = true;
+            if (m_pagesTotal > 0)
+                setProgress(m_pagesDone, m_pagesTotal + 1);
+        }
+    }
+}
+
+void SearchRun::endPagingQuietly()
+{
+    // The search has no more results: the run ends when it would have run out, said as done.
+    m_secondSearch = true;
+    while (m_pageQueue.count() > 0)
+        m_pageQueue.removeFirst();
+    setProgress(m_pagesDone, m_pagesDone);
 }
 
 void SearchRun::stopPaging(const QString& text, RunOutcome::Kind kind)

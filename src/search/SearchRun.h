@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/WebBrowser.h"
+#include "search/EngineProfile.h"
 
 #include <QList>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -81,8 +83,11 @@ public:
     SearchRun(WebBrowser& browser, ResultList& results, UniqueLineList& pageQueue, StatusLine& status, PageTimer& timer,
               QObject* parent = nullptr);
 
-    void setSearchHost(const QString& host) { m_searchHost = host; }
-    QString searchHost() const { return m_searchHost; }
+    // The engine searches go to (Bing unless set); takes effect at the next search.
+    void setEngine(std::unique_ptr<EngineProfile> engine) { m_engine = std::move(engine); }
+    const EngineProfile& engine() const { return *m_engine; }
+    void setSearchHost(const QString& host) { m_engine->setHost(host); }
+    QString searchHost() const { return m_engine->host(); }
     // Result pages a run loads at most, the first included; 0 for every page the first one queues.
     void setPageLimit(int pages) { m_pageLimit = pages; }
     // Where the speed selector's current text is read from, afresh at every completion.
@@ -110,6 +115,8 @@ public:
     // The search button: reset the run, build the engine's address and load it. A search that cannot start
     // ends at once, said as a failure.
     void startSearch(const QString& query);
+    // The same from a result page's address instead of a query: the page is the run's first.
+    void startSearchAt(const QString& address);
     // The browser's reports, each with the number of the navigation it is about.
     void downloadBegin(NavigationId navigation);
     void navigateError(const QString& address, const NavigateFailure& failure, NavigationId navigation);
@@ -140,7 +147,8 @@ private:
     void walk(const PageRecord& page);
     void visitLink(int index, int pageNumber);
     void visitResult(int index, int pageNumber);
-    bool leadsToThisEngine(const QString& address) const;
+    void queueBuiltPages();
+    void endPagingQuietly();
     QString linkAddress(int index) const;
     // Reads what kind of page the browser holds once its walk is over and stops the run where the engine
     // would not answer; harvested says whether the walk found anything on it.
@@ -160,7 +168,7 @@ private:
     UniqueLineList& m_pageQueue;
     StatusLine& m_status;
     PageTimer& m_timer;
-    QString m_searchHost = QStringLiteral("cn.bing.com");
+    std::unique_ptr<EngineProfile> m_engine;
     std::function<QString()> m_speedText;
     std::function<void()> m_pumpEvents;
     bool m_endsAtLastPage = false;
@@ -168,6 +176,7 @@ private:
 
     Phase m_phase = Phase::Idle;
     bool m_secondSearch = false;
+    bool m_builtPages = false; // the run pages through addresses it built, not the engine's pager
     bool m_searchEnabled = true;
     // Counts searches, so that a walk can tell a search started inside it and stop.
     quint64 m_search = 0;
@@ -188,6 +197,8 @@ private:
     mutable QUrl m_pageAddress;
     // The last address read on that page and what it stands for.
     mutable std::optional<std::pair<QString, QString>> m_unwrapped;
+    // The true addresses behind the engine's redirect links on the page being walked.
+    QHash<QString, QString> m_targets;
 
     // Why the first result page failed, and the whole story; empty while it did not.
     QString m_firstPageFailure;

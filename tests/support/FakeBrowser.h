@@ -110,6 +110,9 @@ public:
     int elementCount(const QString& selector) const override;
     QString elementText(const QString& selector, int index) const override;
     QString elementAttribute(const QString& selector, int index, const QString& name) const override;
+    // Read from the elements listed under "<scope>[<scopeIndex>] <selector>", as the reader asks.
+    QStringList elementAttributesWithin(const QString& scope, int scopeIndex, const QString& selector,
+                                        const QString& name) const override;
 
 private:
     const FakeLink& link(Read kind, int index) const;

@@ -44,4 +44,16 @@ QString FakeBrowser::elementAttribute(const QString& selector, int index, const 
     return element(selector, index).attributes.value(name);
 }
 
+QStringList FakeBrowser::elementAttributesWithin(const QString& scope, int scopeIndex, const QString& selector,
+                                                 const QString& name) const
+{
+    element(scope, scopeIndex); // the scope must be there
+    const FakePageFacts& facts = currentFacts();
+    QStringList values;
+    for (const FakeElement& match :
+         facts.elements.value(scope + u'[' + QString::number(scopeIndex) + QStringLiteral("] ") + selector))
+        values.append(match.attributes.value(name));
+    return values;
+}
+
 } // namespace kestrova::test
