@@ -1,6 +1,7 @@
 #include "cli/FindCommandLine.h"
 
 #include "search/EncodeQuery.h"
+#include "search/EngineProfile.h"
 
 #include <QUrl>
 
@@ -44,11 +45,20 @@ FindCommandLine::FindCommandLine(QString defaultHost)
       m_urls({u"u"_s, u"urls"_s}, u"Print the addresses only, one a line."_s),
       m_host(u"host"_s, u"Ask this search host instead of %1."_s.arg(defaultHost), u"host"_s),
       m_quiet({u"q"_s, u"quiet"_s}, u"Print no progress or status on a terminal's standard error."_s),
+      m_engine({u"e"_s, u"engine"_s},
+               u"Search with bing (the default), so (360 Search), sogou, or all of them one after another."_s,
+               u"engine"_s, u"bing"_s),
+      m_fromFile(u"from-file"_s,
+                 u"Harvest this saved result page instead of searching, as if served from --address; loads nothing."_s,
+                 u"page"_s),
+      m_address(u"address"_s, u"The address the saved page was served from (with --from-file)."_s, u"url"_s),
+      m_pager(u"pager"_s, u"With --from-file: print the result page addresses it would load next, not its rows."_s),
       m_defaultHost(std::move(defaultHost))
 {
     m_parser.setApplicationDescription(u"Finds software download pages for the words given, as the Kestrova window "
                                        "does, and prints each one as it is found."_s);
-    m_parser.addOptions({m_speed, m_pages, m_format, m_urls, m_host, m_quiet});
+    m_parser.addOptions(
+        {m_speed, m_pages, m_format, m_urls, m_host, m_quiet, m_engine, m_fromFile, m_address, m_pager});
     m_parser.addPositionalArgument(u"words"_s, u"The query: the words joined by one blank."_s, u"words..."_s);
 }
 
@@ -98,8 +108,28 @@ FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
     }
 
     m_options.searchHost = m_parser.isSet(m_host) ? m_parser.value(m_host) : m_defaultHost;
+    m_options.hostGiven = m_parser.isSet(m_host);
     if (!isSearchHost(m_options.searchHost))
         return refuse(u"'%1' is not a host name (with an optional port)."_s.arg(m_options.searchHost));
+
+    m_options.engine = m_parser.value(m_engine);
+    if (!engineNames().contains(m_options.engine) && m_options.engine != u"all"_s)
+        return refuse(u"Unknown engine '%1': use bing, so, sogou or all."_s.arg(m_options.engine));
+
+    m_options.pager = m_parser.isSet(m_pager);
+    if (m_parser.isSet(m_fromFile)) {
+        m_options.fromFile = m_parser.value(m_fromFile);
+        const QUrl address(m_parser.value(m_address), QUrl::StrictMode);
+        if (!address.isValid() || (address.scheme() != u"http"_s && address.scheme() != u"https"_s) ||
+            address.host().isEmpty())
+            return refuse(u"--from-file needs --address with the http(s) address the page was served from."_s);
+        if (m_options.engine == u"all"_s)
+            return refuse(u"--from-file reads a page of one engine: name it with --engine bing, so or sogou."_s);
+        m_options.address = m_parser.value(m_address);
+        return Result::Run; // no words: the page is the search
+    }
+    if (m_parser.isSet(m_address) || m_options.pager)
+        return refuse(u"--address and --pager go with --from-file."_s);
     if (m_options.query.isEmpty())
         return refuse(u"No words to search for: give the query as words after the options."_s);
     return Result::Run;

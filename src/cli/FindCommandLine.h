@@ -18,6 +18,11 @@ struct FindOptions
     int pageLimit = 0; // 0: every page the first one queues
     RowFormat format = RowFormat::Tsv;
     QString searchHost;
+    bool hostGiven = false;                  // --host: every engine of the run asks that host
+    QString engine = QStringLiteral("bing"); // bing, so, sogou or all
+    QString fromFile;                        // a saved result page to harvest offline instead of searching
+    QString address;                         // the address that page was served from
+    bool pager = false;                      // print the addresses the page would queue next instead of its rows
     bool quiet = false;
 };
 
@@ -46,6 +51,10 @@ private:
     QCommandLineOption m_urls;
     QCommandLineOption m_host;
     QCommandLineOption m_quiet;
+    QCommandLineOption m_engine;
+    QCommandLineOption m_fromFile;
+    QCommandLineOption m_address;
+    QCommandLineOption m_pager;
     QString m_defaultHost;
     FindOptions m_options;
     QString m_error;

@@ -10,6 +10,18 @@ using namespace Qt::StringLiterals;
 
 namespace kestrova::cli {
 
+void ConfigureEngines(SearchRun& run, const FindOptions& options)
+{
+    auto engines = makeEngineProfiles(options.engine);
+    if (engines.empty())
+        engines = makeEngineProfiles(u"bing"_s);
+    // The built-in host is Bing's; one given on the command line is every engine's.
+    for (const auto& engine : engines)
+        if (options.hostGiven || engine->name() == u"bing"_s)
+            engine->setHost(options.searchHost);
+    run.setEngines(std::move(engines));
+}
+
 FindSession::FindSession(FindOptions options, LineWriter& out, LineWriter& messages, bool showProgress,
                          std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_out(out), m_messages(messages), m_showProgress(showProgress),
@@ -17,15 +29,14 @@ FindSession::FindSession(FindOptions options, LineWriter& out, LineWriter& messa
                 timer ? std::move(timer) : std::make_unique<PageTimer>())
 {
     SearchRun& run = m_session.run();
-    run.setSearchHost(m_options.searchHost);
+    ConfigureEngines(run, m_options);
     run.setPageLimit(m_options.pageLimit);
     run.setSpeedTextSource([speed = m_options.speedText] { return speed; });
     // Nobody waits for a button here: the run is over once its last page is walked.
     run.setEndsAtLastPage(true);
 
     connect(&m_session, &SearchSession::errorReported, this, &FindSession::say);
-    connect(&run, &SearchRun::rowsHarvested, this,
-            [this](int, int first, int count) { printRows(first, count); });
+    connect(&run, &SearchRun::rowsHarvested, this, [this](int, int first, int count) { printRows(first, count); });
     connect(&run, &SearchRun::runEnded, this, &FindSession::finish);
     if (m_showProgress)
         connect(&m_session.status(), &StatusLine::activityChanged, this, &FindSession::showActivity);

@@ -10,6 +10,9 @@
 
 namespace kestrova::cli {
 
+// Gives the run the engines the options name, on their hosts.
+void ConfigureEngines(SearchRun& run, const FindOptions& options);
+
 // One search from the terminal: the window's search session on the real browser and timer, its rows printed
 // to `out` as each page's walk ends, its progress and status texts to `messages` when asked for, and an exit
 // status once it is over.

@@ -1,6 +1,7 @@
 #include "cli/FindCommandLine.h"
 #include "cli/FindSession.h"
 #include "cli/LineWriter.h"
+#include "cli/PageReplay.h"
 #include "cli/ProcessSignals.h"
 #include "cli/TrustedCertificates.h"
 
@@ -40,6 +41,12 @@ int main(int argc, char* argv[])
 
     IgnoreBrokenPipe();
     const FindOptions& options = commandLine.options();
+    if (!options.fromFile.isEmpty()) {
+        PageReplay replay(options, out, messages);
+        QObject::connect(&replay, &PageReplay::ended, &application, [](int status) { QCoreApplication::exit(status); });
+        QMetaObject::invokeMethod(&replay, &PageReplay::start, Qt::QueuedConnection);
+        return QCoreApplication::exec();
+    }
     FindSession session(options, out, messages, !options.quiet && messages.isTerminal());
     InterruptNotifier interrupt;
     QObject::connect(&interrupt, &InterruptNotifier::interrupted, &session, &FindSession::interrupt);

@@ -57,4 +57,13 @@ std::unique_ptr<EngineProfile> makeEngineProfile(const QString& name)
     return nullptr;
 }
 
+std::vector<std::unique_ptr<EngineProfile>> makeEngineProfiles(const QString& choice)
+{
+    std::vector<std::unique_ptr<EngineProfile>> engines;
+    for (const QString& name : choice == u"all" ? engineNames() : QStringList{choice})
+        if (auto engine = makeEngineProfile(name))
+            engines.push_back(std::move(engine));
+    return engines;
+}
+
 } // namespace kestrova

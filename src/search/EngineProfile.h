@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 namespace kestrova {
 
@@ -74,5 +75,7 @@ private:
 QStringList engineNames();
 // The profile of an engine by name, on its own host; null for an unknown name.
 std::unique_ptr<EngineProfile> makeEngineProfile(const QString& name);
+// The engines of a choice: one by name, or every one in turn for "all"; none for an unknown choice.
+std::vector<std::unique_ptr<EngineProfile>> makeEngineProfiles(const QString& choice);
 
 } // namespace kestrova

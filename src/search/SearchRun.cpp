@@ -65,8 +65,32 @@ bool containsIgnoringAsciiCase(QStringView haystack, QLatin1StringView upperNeed
 SearchRun::SearchRun(WebBrowser& browser, ResultList& results, UniqueLineList& pageQueue, StatusLine& status,
                      PageTimer& timer, QObject* parent)
     : QObject(parent), m_browser(browser), m_results(results), m_pageQueue(pageQueue), m_status(status), m_timer(timer),
-      m_engine(std::make_unique<BingEngine>()), m_pumpEvents([] { QCoreApplication::processEvents(); })
-{}
+      m_pumpEvents([] { QCoreApplication::processEvents(); })
+{
+    setEngine(std::make_unique<BingEngine>());
+}
+
+void SearchRun::setEngine(std::unique_ptr<EngineProfile> engine)
+{
+    std::vector<std::unique_ptr<EngineProfile>> engines;
+    engines.push_back(std::move(engine));
+    setEngines(std::move(engines));
+}
+
+void SearchRun::setEngines(std::vector<std::unique_ptr<EngineProfile>> engines)
+{
+    if (engines.empty() || !engines.front())
+        return;
+    m_engines = std::move(engines);
+    m_part = 0;
+    m_engine = m_engines.front().get();
+}
+
+void SearchRun::setSearchHost(const QString& host)
+{
+    for (const auto& engine : m_engines)
+        engine->setHost(host);
+}
 
 void SearchRun::setSearchEnabled(bool enabled)
 {
@@ -93,6 +117,9 @@ PageRecord* SearchRun::currentPage()
 
 void SearchRun::startSearch(const QString& query)
 {
+    m_part = 0;
+    m_engine = m_engines.front().get();
+    m_query = query;
     startSearchAt(m_engine->searchAddress(query));
 }
 
@@ -124,6 +151,11 @@ void SearchRun::startSearchAt(const QString& address)
     }
     setProgress(0, 0);
     m_builtPages = false;
+    m_partStart = 0;
+    m_partOutcomes.clear();
+    m_summary.clear();
+    m_summaryDetail.clear();
+    m_offerUrl.clear();
     m_searchUrl = QUrl(address);
     try {
         const NavigationId navigation = m_browser.Navigate(address);
@@ -389,6 +421,8 @@ void SearchRun::stopPaging(const QString& text, RunOutcome::Kind kind)
     while (m_pageQueue.count() > 0)
         m_pageQueue.removeFirst();
     setProgress(m_pagesDone, m_pagesDone);
+    if (kind != RunOutcome::Kind::NoMorePages && m_offerUrl.isEmpty())
+        m_offerUrl = m_searchUrl;
     if (kind != RunOutcome::Kind::NoMorePages && !m_offered) {
         m_offered = true;
         emit browserOfferChanged(true);
@@ -397,6 +431,8 @@ void SearchRun::stopPaging(const QString& text, RunOutcome::Kind kind)
 
 QString SearchRun::endText() const
 {
+    if (!m_summary.isEmpty())
+        return m_summary;
     if (!m_firstPageFailure.isEmpty())
         return m_firstPageFailure;
     if (!m_engineStop.isEmpty())
@@ -408,6 +444,8 @@ QString SearchRun::endText() const
 
 QString SearchRun::endDetail() const
 {
+    if (!m_summary.isEmpty())
+        return m_summaryDetail;
     return m_firstPageFailure.isEmpty() ? m_lastFailureDetail : m_firstPageDetail;
 }
 
@@ -483,7 +521,7 @@ void SearchRun::navigateTo(const QString& address, const QString& referrer)
         page->state = PageRecord::State::Abandoned;
         pageDone();
     }
-    m_pages.append({int(m_pages.size()) + 1, address, navigation});
+    m_pages.append({int(m_pages.size() - m_partStart) + 1, address, navigation});
 }
 
 void SearchRun::loadQueuedPage(int row)
@@ -496,9 +534,99 @@ void SearchRun::loadQueuedPage(int row)
         setProgress(m_pagesDone, m_pagesTotal + 1);
 }
 
+RunOutcome SearchRun::partOutcome() const
+{
+    RunOutcome outcome;
+    outcome.kind = !m_firstPageFailure.isEmpty() ? RunOutcome::Kind::FirstPageFailed : m_stopKind;
+    outcome.status = endText();
+    outcome.detail = endDetail();
+    outcome.failedPages = m_failedPages;
+    for (qsizetype page = m_partStart; page < m_pages.size(); ++page)
+        outcome.pagesLoaded += m_pages.at(page).state == PageRecord::State::Loaded ? 1 : 0;
+    outcome.searchAddress = m_searchUrl;
+    return outcome;
+}
+
+bool SearchRun::startNextPart()
+{
+    while (m_part + 1 < m_engines.size()) {
+        m_partOutcomes.append({m_engine->displayName(), partOutcome()});
+        m_engine = m_engines[++m_part].get();
+        // What the part before said is its own: the next engine starts afresh, into the same list.
+        m_secondSearch = false;
+        m_timer.setEnabled(false); // armed again once the engine's first page is in, as for a new search
+        m_pageQueue.clear();
+        m_phase = Phase::Idle;
+        m_stepDue = false;
+        m_failedPages = 0;
+        m_firstPageFailure.clear();
+        m_firstPageDetail.clear();
+        m_lastFailureDetail.clear();
+        m_engineStop.clear();
+        m_stopKind = RunOutcome::Kind::Finished;
+        m_firstPageAddresses.clear();
+        m_builtPages = false;
+        m_partStart = m_pages.size();
+        const QString address = m_engine->searchAddress(m_query);
+        m_searchUrl = QUrl(address);
+        m_status.setActivity(searchingText());
+        try {
+            const NavigationId navigation = m_browser.Navigate(address);
+            m_pages.append({1, address, navigation});
+            m_phase = Phase::FirstPage;
+            setProgress(m_pagesDone, std::max(m_pagesTotal, m_pagesDone + 1));
+            return true;
+        } catch (const std::exception& error) {
+            m_firstPageFailure = u"查询失败：搜索地址无法载入"_s;
+            m_firstPageDetail = address + u"\n"_s + QString::fromUtf8(error.what());
+        }
+    }
+    return false;
+}
+
+void SearchRun::summarize()
+{
+    // Each engine's outcome, short, for panel 0; the whole reason of each for its tooltip.
+    m_partOutcomes.append({m_engine->displayName(), partOutcome()});
+    QStringList parts;
+    QStringList details;
+    for (const auto& [engine, outcome] : std::as_const(m_partOutcomes)) {
+        QString word;
+        switch (outcome.kind) {
+        case RunOutcome::Kind::FirstPageFailed:
+            word = u"查询失败"_s;
+            break;
+        case RunOutcome::Kind::Challenge:
+            word = u"要求验证"_s;
+            break;
+        case RunOutcome::Kind::EmptySkeleton:
+            word = u"没有返回结果页"_s;
+            break;
+        case RunOutcome::Kind::Finished:
+            word = u"%1页"_s.arg(outcome.pagesLoaded);
+            break;
+        case RunOutcome::Kind::NoMorePages:
+            // The page that repeated page 1 brought nothing.
+            word = u"%1页"_s.arg(std::max(0, outcome.pagesLoaded - 1));
+            break;
+        }
+        parts << engine + u' ' + word;
+        QString line = engine + u"："_s + outcome.status + u"（%1页）"_s.arg(outcome.pagesLoaded);
+        if (!outcome.detail.isEmpty())
+            line += u' ' + QString(outcome.detail).replace(u'\n', u' ');
+        details << line;
+    }
+    m_summary = u"查询完毕："_s + parts.join(u" · "_s);
+    m_summaryDetail = details.join(u'\n');
+}
+
 void SearchRun::endRun()
 {
+    if (m_phase != Phase::Ended && startNextPart())
+        return;
     const bool first = m_phase != Phase::Ended;
+    if (first && m_engines.size() > 1)
+        summarize();
     m_phase = Phase::Ended;
     m_stepDue = false;
     m_status.setActivity(endText(), endDetail());
@@ -506,14 +634,22 @@ void SearchRun::endRun()
     setSearchEnabled(true);
     setProgress(0, 0);
     if (first && !m_pages.isEmpty()) {
-        RunOutcome outcome;
-        outcome.kind = !m_firstPageFailure.isEmpty() ? RunOutcome::Kind::FirstPageFailed : m_stopKind;
-        outcome.status = endText();
-        outcome.detail = endDetail();
-        outcome.failedPages = m_failedPages;
-        for (const PageRecord& page : std::as_const(m_pages))
-            outcome.pagesLoaded += page.state == PageRecord::State::Loaded ? 1 : 0;
-        outcome.searchAddress = m_searchUrl;
+        RunOutcome outcome = partOutcome();
+        if (!m_partOutcomes.isEmpty()) {
+            // Over several engines the run stands when any of them answered.
+            const bool answered = std::any_of(m_partOutcomes.cbegin(), m_partOutcomes.cend(), [](const auto& part) {
+                return part.second.kind == RunOutcome::Kind::Finished ||
+                       part.second.kind == RunOutcome::Kind::NoMorePages;
+            });
+            outcome.kind = answered ? RunOutcome::Kind::Finished : m_partOutcomes.first().second.kind;
+            outcome.failedPages = 0;
+            outcome.pagesLoaded = 0;
+            for (const auto& part : std::as_const(m_partOutcomes)) {
+                outcome.failedPages += part.second.failedPages;
+                outcome.pagesLoaded += part.second.pagesLoaded;
+            }
+        }
+        outcome.searchAddress = searchAddress();
         emit runEnded(outcome);
     }
     try {

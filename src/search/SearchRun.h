@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace kestrova {
 
@@ -84,9 +85,15 @@ public:
               QObject* parent = nullptr);
 
     // The engine searches go to (Bing unless set); takes effect at the next search.
-    void setEngine(std::unique_ptr<EngineProfile> engine) { m_engine = std::move(engine); }
+    void setEngine(std::unique_ptr<EngineProfile> engine);
+    // Engines a search goes through one after another, into one list; an engine that stops (a check, an
+    // empty page, page 1 again, a first page that fails) ends only its own part.
+    void setEngines(std::vector<std::unique_ptr<EngineProfile>> engines);
+    // The engine of the part under way (or of the latest one).
     const EngineProfile& engine() const { return *m_engine; }
-    void setSearchHost(const QString& host) { m_engine->setHost(host); }
+    int engineCount() const { return int(m_engines.size()); }
+    // Points every engine of the run at this host (a test's local engine, a mirror).
+    void setSearchHost(const QString& host);
     QString searchHost() const { return m_engine->host(); }
     // Result pages a run loads at most, the first included; 0 for every page the first one queues.
     void setPageLimit(int pages) { m_pageLimit = pages; }
@@ -108,8 +115,9 @@ public:
     int pagesDone() const { return m_pagesDone; }
     int pagesTotal() const { return m_pagesTotal; }
     bool searchEnabled() const { return m_searchEnabled; }
-    // The first result page's address of the latest search; empty before the first search.
-    QUrl searchAddress() const { return m_searchUrl; }
+    // The first result page's address of the latest search (of the first engine that would not answer,
+    // when one would not); empty before the first search.
+    QUrl searchAddress() const { return m_offerUrl.isEmpty() ? m_searchUrl : m_offerUrl; }
     void setSearchEnabled(bool enabled);
 
     // The search button: reset the run, build the engine's address and load it. A search that cannot start
@@ -148,6 +156,10 @@ private:
     void visitLink(int index, int pageNumber);
     void visitResult(int index, int pageNumber);
     void queueBuiltPages();
+    RunOutcome partOutcome() const;
+    // Ends the part of the engine under way and starts the next engine's; false when there is none.
+    bool startNextPart();
+    void summarize();
     void endPagingQuietly();
     QString linkAddress(int index) const;
     // Reads what kind of page the browser holds once its walk is over and stops the run where the engine
@@ -168,7 +180,15 @@ private:
     UniqueLineList& m_pageQueue;
     StatusLine& m_status;
     PageTimer& m_timer;
-    std::unique_ptr<EngineProfile> m_engine;
+    std::vector<std::unique_ptr<EngineProfile>> m_engines;
+    EngineProfile* m_engine = nullptr; // the part under way's
+    std::size_t m_part = 0;
+    qsizetype m_partStart = 0; // the first record of the part under way
+    QString m_query;
+    QList<std::pair<QString, RunOutcome>> m_partOutcomes; // each ended part's engine and outcome
+    QString m_summary;                                    // what a run over several engines ended with
+    QString m_summaryDetail;
+    QUrl m_offerUrl;
     std::function<QString()> m_speedText;
     std::function<void()> m_pumpEvents;
     bool m_endsAtLastPage = false;

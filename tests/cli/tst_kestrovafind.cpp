@@ -1,5 +1,9 @@
 #include "LocalEngine.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslSocket>
@@ -30,6 +34,13 @@ private slots:
     void firstPageFails();
     void interruptedMidRun();
     void readerClosesThePipe();
+    void enginesPageFiveDeep_data();
+    void enginesPageFiveDeep();
+    void allGoesOnPastAnEngineThatStops();
+    void replayAgreesWithTheServedRun_data();
+    void replayAgreesWithTheServedRun();
+    void replayPager_data();
+    void replayPager();
 };
 
 namespace {
@@ -208,17 +219,17 @@ void TestKestrovaFind::format_data()
                               "软件 2-1 下载<|>https://www.example.net/soft/21.htm\n"_ba;
     QTest::newRow("json")
         << QStringList{u"--format=json"_s}
-        << R"({"address":"https://www.example.net/soft/11.htm","page":1,"text":"软件 1-1 下载"})"
+        << R"({"address":"https://www.example.net/soft/11.htm","engine":"bing","page":1,"text":"软件 1-1 下载"})"
            "\n"
-           R"({"address":"https://www.example.net/soft/12.htm","page":1,"text":"名称\t版本 2.0\n\"引号\" & \\"})"
+           R"({"address":"https://www.example.net/soft/12.htm","engine":"bing","page":1,"text":"名称\t版本 2.0\n\"引号\" & \\"})"
            "\n"
-           R"({"address":"https://www.example.net/soft/13.htm","page":1,"text":"多个   空格"})"
+           R"({"address":"https://www.example.net/soft/13.htm","engine":"bing","page":1,"text":"多个   空格"})"
            "\n"
-           R"({"address":"https://www.example.net/soft/14.htm","page":1,"text":"a<|>b"})"
+           R"({"address":"https://www.example.net/soft/14.htm","engine":"bing","page":1,"text":"a<|>b"})"
            "\n"
-           R"({"address":"{o}/soft/local1.HTML","page":1,"text":"本站"})"
+           R"({"address":"{o}/soft/local1.HTML","engine":"bing","page":1,"text":"本站"})"
            "\n"
-           R"({"address":"https://www.example.net/soft/21.htm","page":2,"text":"软件 2-1 下载"})"
+           R"({"address":"https://www.example.net/soft/21.htm","engine":"bing","page":2,"text":"软件 2-1 下载"})"
            "\n"_ba;
     QTest::newRow("urls") << QStringList{u"--urls"_s}
                           << "https://www.example.net/soft/11.htm\n"
@@ -343,6 +354,196 @@ void TestKestrovaFind::readerClosesThePipe()
     QCOMPARE(finished.err, QByteArray());
     QVERIFY2(engine.pagesRequested() >= 1 && engine.pagesRequested() <= 2,
              QByteArray::number(engine.pagesRequested()).constData());
+}
+
+namespace {
+
+QByteArray engineFixture(const QString& path)
+{
+    QFile file(QStringLiteral(KESTROVA_TEST_DATA "/search/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(path));
+    return file.readAll();
+}
+
+int queryNumber(const HttpRequest& request, const QString& key)
+{
+    return QUrlQuery(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)))
+        .queryItemValue(key)
+        .toInt();
+}
+
+// 360 Search at /s and Sogou at /web on one local engine: page 1 from the fixture, later pages page 2 with
+// addresses of their own.
+void serveEngines(LocalEngine& engine)
+{
+    for (const auto& [path, name, key] :
+         {std::tuple{QByteArray("/s"), u"so"_s, u"pn"_s}, std::tuple{QByteArray("/web"), u"sogou"_s, u"page"_s}}) {
+        engine.server.route(path, [name, key](const HttpRequest& request) {
+            const int number = queryNumber(request, key);
+            if (number <= 1)
+                return HttpResponse::html(engineFixture(name + u"/results.html"_s));
+            QByteArray page = engineFixture(name + u"/page2.html"_s);
+            return HttpResponse::html(page.replace("/soft/", "/soft/p" + QByteArray::number(number) + "-"));
+        });
+    }
+}
+
+QList<QJsonObject> jsonRows(const QByteArray& out)
+{
+    QList<QJsonObject> rows;
+    for (const QByteArray& line : out.split('\n'))
+        if (!line.isEmpty())
+            rows.append(QJsonDocument::fromJson(line).object());
+    return rows;
+}
+
+// The address a run asks for the first page of "下载" on an engine.
+QString firstPageAddress(const QString& engine, const QString& host)
+{
+    const QString path = engine == u"so" ? u"/s?q="_s : engine == u"sogou" ? u"/web?query="_s : u"/search?q="_s;
+    return u"https://"_s + host + path + u"%E4%B8%8B%E8%BD%BD"_s;
+}
+
+} // namespace
+
+void TestKestrovaFind::enginesPageFiveDeep_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("360 Search, through its pager") << u"so"_s << QByteArray("/s");
+    QTest::newRow("Sogou, through built addresses") << u"sogou"_s << QByteArray("/web");
+}
+
+void TestKestrovaFind::enginesPageFiveDeep()
+{
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, path);
+    LocalEngine local;
+    QVERIFY(local.listen());
+    serveEngines(local);
+    const Finished finished = runFind({u"--engine"_s, engine, u"--pages"_s, u"5"_s, u"--format"_s, u"json"_s,
+                                       u"--host"_s, local.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
+    QCOMPARE(finished.status, 0);
+    QCOMPARE(local.server.requestCount(path), 5);
+    QCOMPARE(local.server.requests().size(), 5);
+    const QList<QJsonObject> rows = jsonRows(finished.out);
+    QCOMPARE(rows.size(), 3 + 2 * 4); // page 1's articles, then two of each later page
+    for (const QJsonObject& row : rows) {
+        QCOMPARE(row.value(u"engine"_s).toString(), engine);
+        // True addresses, never the engine's redirect.
+        QVERIFY(!row.value(u"address"_s).toString().contains(u"/link?"_s));
+    }
+    QCOMPARE(rows.last().value(u"page"_s).toInt(), 5);
+    QVERIFY(rows.last().value(u"address"_s).toString().contains(u"/soft/p5-"_s));
+}
+
+// Bing serves page 1 again for page 2, 360 Search pages through, Sogou redirects to its check: the run goes
+// on past each engine that stops, and lists every engine's rows in turn.
+void TestKestrovaFind::allGoesOnPastAnEngineThatStops()
+{
+    LocalEngine local;
+    QVERIFY(local.listen());
+    serveEngines(local);
+    local.server.route("/search", HttpResponse::html(resultPage(1, 2)));
+    local.server.route("/web", HttpResponse::redirect("http://127.0.0.1:" + QByteArray::number(local.server.port()) +
+                                                      "/antispider/?from=%2Fweb"));
+    const Finished finished = runFind({u"--engine"_s, u"all"_s, u"--format"_s, u"json"_s, u"--host"_s, local.host(),
+                                       u"--speed"_s, u"fast"_s, u"下载"_s});
+    QCOMPARE(finished.status, 0);
+    QCOMPARE(local.server.requestCount("/search"), 2);
+    QCOMPARE(local.server.requestCount("/s"), 5);
+    QCOMPARE(local.server.requestCount("/web"), 1);
+    QCOMPARE(local.server.requestCount("/antispider/"), 0);
+    QStringList engines;
+    for (const QJsonObject& row : jsonRows(finished.out))
+        engines << row.value(u"engine"_s).toString();
+    QCOMPARE(engines, QStringList(5, u"bing"_s) + QStringList(3 + 2 * 4, u"so"_s));
+}
+
+void TestKestrovaFind::replayAgreesWithTheServedRun_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("fixture");
+
+    const QList<std::tuple<QString, QByteArray, QString>> engines{
+        {u"bing"_s, "/search", u"engine"_s}, {u"so"_s, "/s", u"so"_s}, {u"sogou"_s, "/web", u"sogou"_s}};
+    for (const auto& [engine, path, folder] : engines) {
+        const QDir dir(QStringLiteral(KESTROVA_TEST_DATA "/search/") + folder);
+        for (const QString& name : dir.entryList({u"*.html"_s}, QDir::Files, QDir::Name))
+            QTest::addRow("%s %s", qPrintable(engine), qPrintable(name)) << engine << path << folder + u'/' + name;
+    }
+}
+
+// Every fixture, served as an engine's first page and replayed from the file: the same rows, the same words.
+void TestKestrovaFind::replayAgreesWithTheServedRun()
+{
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, fixture);
+    LocalEngine local;
+    QVERIFY(local.listen());
+    local.server.route(path, HttpResponse::html(engineFixture(fixture)));
+    const Finished served = runFind({u"--engine"_s, engine, u"--pages"_s, u"1"_s, u"--format"_s, u"json"_s, u"--host"_s,
+                                     local.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
+    QCOMPARE(local.server.requests().size(), 1);
+    const Finished replayed = runFind({u"--engine"_s, engine, u"--format"_s, u"json"_s, u"--from-file"_s,
+                                       QStringLiteral(KESTROVA_TEST_DATA "/search/") + fixture, u"--address"_s,
+                                       firstPageAddress(engine, local.host())});
+    QCOMPARE(local.server.requests().size(), 1); // the replay loads nothing
+    QCOMPARE(replayed.out, served.out);
+    QCOMPARE(replayed.status, served.status);
+    QCOMPARE(replayed.err.isEmpty(), served.err.isEmpty());
+}
+
+void TestKestrovaFind::replayPager_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("next");
+
+    const QString so = u"https://www.so.com/s?q=kestrova"_s;
+    const QString sogou = u"https://www.sogou.com/web?query=kestrova"_s;
+    QStringList soPager;
+    for (int page = 2; page <= 5; ++page)
+        soPager << u"https://www.so.com/s?q=kestrova+%E4%B8%8B%E8%BD%BD&pn=%1&psid=5b1e0c6f9a&src=srp_paging&fr=none"_s
+                       .arg(page);
+    QStringList soBuilt;
+    QStringList sogouBuilt;
+    for (int page = 2; page <= 10; ++page) {
+        soBuilt << so + u"&pn=%1"_s.arg(page);
+        sogouBuilt << sogou + u"&page=%1"_s.arg(page);
+    }
+    QStringList sogouFromPageTwo;
+    for (int page = 3; page <= 11; ++page)
+        sogouFromPageTwo << sogou + u"&page=%1"_s.arg(page);
+    QTest::newRow("360, its pager") << u"so"_s << u"so/results.html"_s << so << soPager;
+    QTest::newRow("360 with no pager: built") << u"so"_s << u"so/results-nopager.html"_s << so << soBuilt;
+    QTest::newRow("sogou: built") << u"sogou"_s << u"sogou/results.html"_s << sogou << sogouBuilt;
+    QTest::newRow("sogou page 2 replayed: built on from it")
+        << u"sogou"_s << u"sogou/page2.html"_s << sogou + u"&page=2"_s << sogouFromPageTwo;
+    QTest::newRow("sogou check: nothing") << u"sogou"_s << u"sogou/antispider.html"_s << sogou << QStringList{};
+    QTest::newRow("bing, its pager")
+        << u"bing"_s << u"engine/results.html"_s << u"https://cn.bing.com/search?q=kestrova"_s
+        << QStringList{u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=11&FORM=PERE"_s,
+                       u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=21&FORM=PERE"_s,
+                       u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=11&FORM=PORE"_s};
+}
+
+void TestKestrovaFind::replayPager()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, fixture);
+    QFETCH(QString, address);
+    QFETCH(QStringList, next);
+    const Finished finished =
+        runFind({u"--engine"_s, engine, u"--pager"_s, u"--from-file"_s,
+                 QStringLiteral(KESTROVA_TEST_DATA "/search/") + fixture, u"--address"_s, address});
+    QStringList printed = QString::fromUtf8(finished.out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(printed, next);
+    QCOMPARE(finished.status, next.isEmpty() ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestKestrovaFind)

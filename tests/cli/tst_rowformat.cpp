@@ -46,19 +46,21 @@ void TestRowFormat::formatRow_data()
     QTest::newRow("tsv, delimiter in the text") << RowFormat::Tsv << u"a<|>b<|>https://a.example/soft/1.htm"_s << 1
                                                 << "a<|>b\thttps://a.example/soft/1.htm\n"_ba;
 
-    QTest::newRow("json, plain") << RowFormat::Json << plain << 1
-                                 << R"({"address":"https://a.example/soft/1.htm","page":1,"text":"Foo 2.1 )"
-                                    "\xE4\xB8\x8B\xE8\xBD\xBD\"}\n"_ba;
+    QTest::newRow("json, plain")
+        << RowFormat::Json << plain << 1
+        << R"({"address":"https://a.example/soft/1.htm","engine":"so","page":1,"text":"Foo 2.1 )"
+           "\xE4\xB8\x8B\xE8\xBD\xBD\"}\n"_ba;
     // The text exactly as the link gave it, escaped as JSON needs.
     QTest::newRow("json, white space")
         << RowFormat::Json << spaced << 12
-        << R"({"address":"https://a.example/soft/1.htm","page":12,"text":"  Foo\t\t2.1\r\n)"
+        << R"({"address":"https://a.example/soft/1.htm","engine":"so","page":12,"text":"  Foo\t\t2.1\r\n)"
            "\xE4\xB8\x8B\xE8\xBD\xBD  \"}\n"_ba;
-    QTest::newRow("json, quotes") << RowFormat::Json << quoted << 2
-                                  << R"({"address":"https://a.example/soft/1.htm?a=1&b=\"2\"","page":2,"text":"\")"
-                                     "\xE5\xBC\x95\xE5\x8F\xB7"
-                                     R"(\" \\ /"})"
-                                     "\n"_ba;
+    QTest::newRow("json, quotes")
+        << RowFormat::Json << quoted << 2
+        << R"({"address":"https://a.example/soft/1.htm?a=1&b=\"2\"","engine":"so","page":2,"text":"\")"
+           "\xE5\xBC\x95\xE5\x8F\xB7"
+           R"(\" \\ /"})"
+           "\n"_ba;
 
     QTest::newRow("urls") << RowFormat::Urls << plain << 1 << "https://a.example/soft/1.htm\n"_ba;
     QTest::newRow("urls, delimiter in the text")
@@ -72,7 +74,7 @@ void TestRowFormat::formatRow()
     QFETCH(int, page);
     // The entry as the list shows it: the text up to the last delimiter, the address after it.
     const qsizetype at = entry.lastIndexOf(u"<|>"_s);
-    const ResultRow row{entry.left(at), entry.mid(at + 3), page};
+    const ResultRow row{entry.left(at), entry.mid(at + 3), page, false, u"so"_s};
     QTEST(FormatRow(format, row), "line");
 }
 

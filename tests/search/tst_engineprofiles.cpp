@@ -129,6 +129,7 @@ private slots:
     void builtPagesEnd_data();
     void builtPagesEnd();
     void refusedRedirectToTheCheckIsTheCheck();
+    void allEnginesOneAfterAnother();
 };
 
 void EngineProfilesTest::addresses_data()
@@ -475,6 +476,71 @@ void EngineProfilesTest::refusedRedirectToTheCheckIsTheCheck()
     QCOMPARE(run.outcome().searchAddress.path(), u"/web"_s);
     QCOMPARE(local.server.requestCount("/web"), 1);
     QCOMPARE(local.server.requestCount("/antispider/"), 0);
+}
+
+// Bing serves page 1 again for page 2, 360 Search pages through its pager, Sogou redirects to its check: each
+// engine ends its own part, the rows of all go into one list, and the end names each engine's outcome.
+void EngineProfilesTest::allEnginesOneAfterAnother()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    LocalEngine local;
+    QVERIFY(local.listen(true));
+    local.server.route("/search", HttpResponse::html(fixture(u"engine/results.html"_s)));
+    local.server.route("/s", [](const HttpRequest& request) {
+        const int number = queryNumberOf(request, u"pn"_s);
+        return HttpResponse::html(number <= 1 ? fixture(u"so/results.html"_s) : laterPage(u"so"_s, number));
+    });
+    local.server.route("/web", HttpResponse::redirect("http://127.0.0.1:" + QByteArray::number(local.server.port()) +
+                                                      "/antispider/?from=%2Fweb"));
+
+    EngineRun run(u"bing"_s, local.host());
+    run.session.run().setEngines(makeEngineProfiles(u"all"_s));
+    run.session.run().setSearchHost(local.host());
+    QCOMPARE(run.session.run().engineCount(), 3);
+    QSignalSpy progress(&run.session.run(), &SearchRun::progressChanged);
+    run.session.startSearch(u"kestrova 下载"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
+    QVERIFY(run.runToTheEnd());
+
+    QCOMPARE(local.server.requestCount("/search"), 2);
+    QCOMPARE(local.server.requestCount("/s"), 5);
+    QCOMPARE(local.server.requestCount("/web"), 1);
+    QCOMPARE(local.server.requestCount("/antispider/"), 0);
+
+    const ResultList& results = run.session.results();
+    QStringList engines;
+    for (int row = 0; row < results.count(); ++row)
+        engines << results.at(row).engine;
+    // Bing's two article rows, then 360 Search's: three from page 1 and two from each later page.
+    QCOMPARE(engines, QStringList(2, u"bing"_s) + QStringList(3 + 2 * 4, u"so"_s));
+    QCOMPARE(results.at(0).address, u"https://soft.example.cn/soft/1201.htm"_s);
+    QCOMPARE(results.at(2).address, u"https://soft.example.cn/soft/2301.htm"_s);
+    QCOMPARE(results.at(2).page, 1);
+    QCOMPARE(results.at(results.count() - 1).page, 5);
+
+    const QString summary = u"查询完毕：Bing 1页 · 360搜索 5页 · 搜狗 要求验证"_s;
+    QCOMPARE(run.outcome().status, summary);
+    QCOMPARE(run.outcome().kind, RunOutcome::Kind::Finished);
+    QCOMPARE(run.session.status().activity(), summary);
+    const QStringList detail = run.session.status().detail().split(u'\n');
+    QCOMPARE(detail.size(), 3);
+    QVERIFY(detail.at(0).startsWith(u"Bing：搜索引擎未提供更多页面"_s));
+    QVERIFY(detail.at(1).startsWith(u"360搜索：查询完毕..."_s));
+    QVERIFY(detail.at(2).startsWith(u"搜狗：搜索引擎要求验证"_s));
+    // The search to open in a real browser is that of the engine that asked for a check.
+    QCOMPARE(run.outcome().searchAddress.path(), u"/web"_s);
+    QCOMPARE(run.session.run().searchAddress().path(), u"/web"_s);
+    QCOMPARE(run.offered.count(), 1);
+    // The bar counts pages over every engine: it never goes back while the run is under way.
+    int done = 0;
+    for (const QList<QVariant>& change : std::as_const(progress)) {
+        if (change.at(1).toInt() == 0)
+            continue;
+        QVERIFY(change.at(0).toInt() >= done);
+        done = change.at(0).toInt();
+    }
+    QVERIFY(done >= 7);
 }
 
 QTEST_GUILESS_MAIN(EngineProfilesTest)
