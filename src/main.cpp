@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -50,6 +51,9 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(icon);
 
     kestrova::TForm1 form(std::make_unique<kestrova::NetworkBrowser>());
+    // The engine and the speed chosen last time; nothing else is stored.
+    form.rememberChoicesIn(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                       QStringLiteral("Kestrova"), QStringLiteral("Kestrova")));
     FirstPaintProbe probe(clock);
     if (qEnvironmentVariableIsSet("KESTROVA_STARTUP_PROBE"))
         form.installEventFilter(&probe);

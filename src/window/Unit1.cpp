@@ -3,9 +3,11 @@
 #include "ui_Unit1.h"
 
 #include "browser/WebBrowser.h"
+#include "search/EngineProfile.h"
 #include "search/SearchSession.h"
 #include "window/BuildValues.h"
 #include "window/GetLinks.h"
+#include "window/SearchChoices.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -20,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <QWindow>
@@ -30,6 +33,12 @@
 namespace kestrova {
 
 namespace {
+
+// The engine selector's entries, in its order.
+QStringList engineChoices()
+{
+    return {QStringLiteral("bing"), QStringLiteral("so"), QStringLiteral("sogou"), QStringLiteral("all")};
+}
 
 // The layout names the Windows fonts; these are the faces that stand in for them elsewhere.
 void substituteStoredFamilies()
@@ -138,7 +147,52 @@ TForm1::~TForm1()
 
 void TForm1::setSearchHost(const QString& host)
 {
+    m_testHost = host;
     m_session->run().setSearchHost(host);
+}
+
+void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
+{
+    // Stored again only once both selectors show what was read.
+    m_settings.reset();
+    const SearchChoices choices = LoadSearchChoices(*settings);
+    const int engine = engineChoices().indexOf(choices.engine);
+    m_ui->ComboBox_Engine->setCurrentIndex(engine < 0 ? 0 : engine);
+    m_ui->ComboBox_WangSu->setCurrentText(choices.speed);
+    m_settings = std::move(settings);
+}
+
+void TForm1::ComboBox_EngineChange()
+{
+    if (!m_settings)
+        return;
+    const int engine = m_ui->ComboBox_Engine->currentIndex();
+    StoreSearchChoices(*m_settings,
+                       {engineChoices().value(engine, QStringLiteral("bing")), m_ui->ComboBox_WangSu->currentText()});
+}
+
+void TForm1::applyEngineChoice()
+{
+    auto engines = makeEngineProfiles(engineChoices().value(m_ui->ComboBox_Engine->currentIndex()));
+    if (engines.empty())
+        engines = makeEngineProfiles(QStringLiteral("bing"));
+    for (const auto& engine : engines) {
+        if (!m_testHost.isEmpty())
+            engine->setHost(m_testHost);
+        else if (engine->name() == QStringLiteral("bing"))
+            engine->setHost(build::SearchHost);
+    }
+    m_session->run().setEngines(std::move(engines));
+}
+
+void TForm1::showPanelDetail()
+{
+    QString detail = m_session->status().detail();
+    if (!m_otherEnginesHint.isEmpty())
+        detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + m_otherEnginesHint;
+    m_ui->StatusBar1Panel0->setToolTip(detail);
+    m_ui->StatusBar1Panel0->setAccessibleDescription(
+        detail.isEmpty() ? m_ui->StatusBar1Panel0->property("kestrovaDescription").toString() : detail);
 }
 
 void TForm1::applyStoredFonts()
@@ -202,10 +256,15 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     StatusLine& status = m_session->status();
     connect(&status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
     // Panel 0 is too narrow for why a page failed: the whole reason is its tooltip and description.
-    const QString panelDescription = m_ui->StatusBar1Panel0->accessibleDescription();
-    connect(&status, &StatusLine::detailChanged, this, [this, panelDescription](const QString& detail) {
-        m_ui->StatusBar1Panel0->setToolTip(detail);
-        m_ui->StatusBar1Panel0->setAccessibleDescription(detail.isEmpty() ? panelDescription : detail);
+    m_ui->StatusBar1Panel0->setProperty("kestrovaDescription", m_ui->StatusBar1Panel0->accessibleDescription());
+    connect(&status, &StatusLine::detailChanged, this, &TForm1::showPanelDetail);
+    connect(&run, &SearchRun::runEnded, this, [this](const RunOutcome& outcome) {
+        const bool stopped = outcome.kind == RunOutcome::Kind::Challenge ||
+                             outcome.kind == RunOutcome::Kind::EmptySkeleton ||
+                             outcome.kind == RunOutcome::Kind::NoMorePages;
+        if (stopped && m_session->run().engineCount() == 1)
+            m_otherEnginesHint = QStringLiteral("选择“全部”时，查询会接着在其他搜索引擎进行");
+        showPanelDetail();
     });
     connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
 
@@ -258,10 +317,11 @@ void TForm1::bindEvents()
     connect(m_ui->Button_Search2, &QPushButton::clicked, this, &TForm1::Button_Search2Click);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(m_ui->ComboBox_Engine, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox_EngineChange);
+    connect(m_ui->ComboBox_WangSu, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox_EngineChange);
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(m_ui->ComboBox_Search, &QComboBox::editTextChanged, this, &TForm1::ComboBox_SearchChange);
-    connect(&m_session->browser(), &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2,
-            Qt::DirectConnection);
+    connect(&m_session->browser(), &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2, Qt::DirectConnection);
 
     // Clicks on pictures and labels, focus and double clicks have no signal of their own.
     for (QObject* watched : std::initializer_list<QObject*>{
@@ -408,6 +468,8 @@ template <typename Step> void TForm1::reportErrors(Step&& step)
 
 void TForm1::Button_Search1Click()
 {
+    m_otherEnginesHint.clear();
+    reportErrors([this] { applyEngineChoice(); });
     m_session->startSearch(m_ui->ComboBox_Search->currentText());
 }
 

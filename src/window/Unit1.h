@@ -12,6 +12,7 @@
 class QAction;
 class QProgressBar;
 class QPushButton;
+class QSettings;
 
 namespace Ui {
 class TForm1;
@@ -36,8 +37,12 @@ public:
                     std::unique_ptr<PageTimer> timer = std::make_unique<PageTimer>(), QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Where searches go; a fixed value of the build, changed only by tests that serve their own engine.
+    // Where searches go; a fixed value of the build, changed only by tests that serve their own engine
+    // (every engine then asks that host).
     void setSearchHost(const QString& host);
+    // Reads the remembered engine and speed from settings and stores them there whenever they change;
+    // without it the window remembers nothing. main passes the user's settings, tests a temporary store.
+    void rememberChoicesIn(std::unique_ptr<QSettings> settings);
     SearchSession& session() { return *m_session; }
 
 public slots:
@@ -59,13 +64,14 @@ public slots:
     void Image1Click();
     void WebBrowser1DownloadBegin(quint64 navigation);
     // The hidden browser could not load a page.
-    void WebBrowser1NavigateError(const QString& address, const kestrova::NavigateFailure& failure,
-                                  quint64 navigation);
+    void WebBrowser1NavigateError(const QString& address, const kestrova::NavigateFailure& failure, quint64 navigation);
     // The result list's context menu ("复制地址" also on Ctrl+C).
     void MenuItem_CopyAddressClick();
     void MenuItem_OpenClick();
     // The status bar's way out when the engine would not answer: the search in the default browser.
     void Button_OpenInBrowserClick();
+    // The engine or the speed was chosen: remembered for the next start.
+    void ComboBox_EngineChange();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,6 +92,9 @@ private:
     // instead of crossing the event loop.
     template <typename Step> void reportErrors(Step&& step);
     void linkOut(const QString& prefix, const QString& path);
+    // Gives the run the engines chosen, each on its host.
+    void applyEngineChoice();
+    void showPanelDetail();
 
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<Desktop> m_desktop;
@@ -98,6 +107,10 @@ private:
     qreal m_bannerRatio = 0;
     bool m_screenWatched = false;
     QPointer<QAbstractButton> m_defaultButton;
+    std::unique_ptr<QSettings> m_settings;
+    QString m_testHost;
+    // Said under the reason when a run on one engine ended because that engine stopped.
+    QString m_otherEnginesHint;
 };
 
 } // namespace kestrova

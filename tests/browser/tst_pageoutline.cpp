@@ -66,6 +66,7 @@ private slots:
     void titleIsTheFirstHtmlTitle();
     void textNestsAndLeavesCodeOut();
     void keptAttributes();
+    void matchesWithin();
     void elementCapKeepsTextOfWhatStays();
     void textCapCutsBetweenCharacters();
     void unclosedElementsEndAtTheEnd();
@@ -216,6 +217,8 @@ void PageOutlineTest::keptAttributes()
     builder.openElement("a", Attributes{{"href", "/x"},
                                         {"onclick", "steal()"},
                                         {"data-id", "7"},
+                                        {"data-mdurl", "https://a.example/soft/1.htm"},
+                                        {"data-url", "https://b.example/"},
                                         {"aria-label", "第 2 页"},
                                         {"class", "  sb_pagN\tsb_bp "}});
     const PageOutline outline = builder.finish();
@@ -223,8 +226,42 @@ void PageOutlineTest::keptAttributes()
     QCOMPARE(outline.attribute(0, u"aria-label"), u"第 2 页"_s);
     QCOMPARE(outline.attribute(0, u"onclick"), QString());
     QCOMPARE(outline.attribute(0, u"data-id"), QString());
+    // Where engines keep a result's true address behind their redirect.
+    QCOMPARE(outline.attribute(0, u"data-mdurl"), u"https://a.example/soft/1.htm"_s);
+    QCOMPARE(outline.attribute(0, u"data-url"), u"https://b.example/"_s);
     QCOMPARE(outline.classes(0), (QStringList{u"sb_pagN"_s, u"sb_bp"_s}));
     QCOMPARE(only(outline, u"a.sb_bp.sb_pagN"_s), 0);
+}
+
+// The matches inside one element are its descendants alone, in document order.
+void PageOutlineTest::matchesWithin()
+{
+    PageOutline::Builder builder(1024);
+    for (const char* target : {"https://a.example/", "", "https://c.example/"}) {
+        builder.openElement("div", Attributes{{"class", "vrwrap"}}); // 0, 4, 8
+        builder.openElement("h3", Attributes{{"class", "vr-title"}});
+        builder.openElement("a", Attributes{{"href", "/link?url=x"}});
+        builder.closeElement();
+        builder.closeElement();
+        if (*target) {
+            builder.openElement("div", Attributes{{"class", "r-sech"}, {"data-url", target}});
+            builder.closeElement();
+        }
+        builder.closeElement();
+    }
+    builder.openElement("div", Attributes{{"class", "r-sech"}, {"data-url", "https://outside.example/"}});
+    const PageOutline outline = builder.finish();
+    const auto selector = [](const QString& text) { return *PageOutline::Selector::parse(text); };
+    const auto items = [&](int index) { return *outline.match(selector(u"div.vrwrap"_s), index); };
+    QCOMPARE(outline.matchesWithin(selector(u"div.r-sech"_s), items(0)).size(), 1u);
+    QCOMPARE(outline.attribute(outline.matchesWithin(selector(u"div.r-sech"_s), items(0)).front(), u"data-url"),
+             u"https://a.example/"_s);
+    QVERIFY(outline.matchesWithin(selector(u"div.r-sech"_s), items(1)).empty());
+    QCOMPARE(outline.attribute(outline.matchesWithin(selector(u"div.r-sech"_s), items(2)).front(), u"data-url"),
+             u"https://c.example/"_s);
+    // The descendant combinator may reach outside the element for its first steps.
+    QCOMPARE(outline.matchesWithin(selector(u"div.vrwrap h3 a"_s), items(1)).size(), 1u);
+    QCOMPARE(outline.matchesWithin(selector(u"h3.vr-title a"_s), items(2)).size(), 1u);
 }
 
 void PageOutlineTest::elementCapKeepsTextOfWhatStays()

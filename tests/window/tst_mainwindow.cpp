@@ -163,6 +163,9 @@ void TestMainWindow::controls_data()
     row("Button_Search2", "GroupBox3", {289, 46, 75, 25}, u"二次查询"_s, song, 15);
     row("ComboBox_Search", "GroupBox3", {106, 22, 334, 23}, {}, song, 15);
     row("ComboBox_WangSu", "GroupBox3", {588, 22, 63, 23}, u"中等"_s, song, 15);
+    // The engine selector beside the speed, in the room the group box had to its right.
+    row("Label_Engine", "GroupBox3", {657, 26, 50, 12}, u"搜索引擎"_s, song, 12);
+    row("ComboBox_Engine", "GroupBox3", {707, 22, 63, 23}, u"Bing"_s, song, 15);
     row("GroupBox2", "TabSheet1", {0, 61, 773, 333}, u"资源列表 准确的关键词可以查询到优质的结果."_s, song, 12);
     row("ListBox_Title", "GroupBox2", {2, 14, 769, 317}, {}, yahei, 16);
     row("GroupBox1", "TabSheet2", {0, 0, 773, 394}, {}, song, 12);
@@ -359,8 +362,8 @@ void TestMainWindow::tabOrder()
     // The hidden second-search button, the queue and the browser are skipped; the about page is not shown.
     // The link labels and the banner follow the stored order at its end.
     QCOMPARE(visited, (QStringList{u"PageControl1"_s, u"Button_Search1"_s, u"ComboBox_Search"_s, u"ComboBox_WangSu"_s,
-                                   u"ListBox_Title"_s, u"Button4"_s, u"Button3"_s, u"Edit_SoftVer"_s, u"Button1"_s,
-                                   u"Label2"_s, u"Label4"_s, u"Image1"_s}));
+                                   u"ComboBox_Engine"_s, u"ListBox_Title"_s, u"Button4"_s, u"Button3"_s,
+                                   u"Edit_SoftVer"_s, u"Button1"_s, u"Label2"_s, u"Label4"_s, u"Image1"_s}));
 }
 
 void TestMainWindow::keyboardReachesEveryControl_data()
@@ -470,6 +473,8 @@ void TestMainWindow::everyControlHasAnAccessibleName()
     // the label names the query box as its buddy.)
     QCOMPARE(control<QComboBox>(window.form, "ComboBox_WangSu")->accessibleName(), u"网络速度"_s);
     QCOMPARE(control<QLabel>(window.form, "Label1")->buddy(), control<QWidget>(window.form, "ComboBox_Search"));
+    QCOMPARE(control<QComboBox>(window.form, "ComboBox_Engine")->accessibleName(), u"搜索引擎"_s);
+    QCOMPARE(control<QLabel>(window.form, "Label_Engine")->buddy(), control<QWidget>(window.form, "ComboBox_Engine"));
     QCOMPARE(QAccessible::queryAccessibleInterface(control<QWidget>(window.form, "StatusBar1Progress"))
                  ->text(QAccessible::Name),
              u"翻页进度"_s);

@@ -1,0 +1,38 @@
+#include "window/SearchChoices.h"
+
+#include "search/EngineProfile.h"
+
+#include <QSettings>
+
+using namespace Qt::StringLiterals;
+
+namespace kestrova {
+
+namespace {
+
+constexpr auto engineKey = "search/engine";
+constexpr auto speedKey = "search/speed";
+
+} // namespace
+
+SearchChoices LoadSearchChoices(const QSettings& settings)
+{
+    SearchChoices choices;
+    if (settings.status() != QSettings::NoError)
+        return choices;
+    const QString engine = settings.value(engineKey).toString();
+    if (engineNames().contains(engine) || engine == u"all"_s)
+        choices.engine = engine;
+    const QString speed = settings.value(speedKey).toString();
+    if (speed == u"极快"_s || speed == u"中等"_s || speed == u"很慢"_s)
+        choices.speed = speed;
+    return choices;
+}
+
+void StoreSearchChoices(QSettings& settings, const SearchChoices& choices)
+{
+    settings.setValue(engineKey, choices.engine);
+    settings.setValue(speedKey, choices.speed);
+}
+
+} // namespace kestrova

@@ -1,0 +1,215 @@
+#include "LocalEngine.h"
+#include "ManualPageTimer.h"
+#include "WindowTestKit.h"
+#include "browser/NetworkBrowser.h"
+#include "search/ResultList.h"
+#include "search/SearchSession.h"
+#include "window/Unit1.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+using namespace kestrova;
+using namespace kestrova::test;
+
+// The engine selector beside the speed: one engine or all of them in turn, and the two choices remembered.
+class TestEnginesChoice : public QObject
+{
+    Q_OBJECT
+private slots:
+    void allEnginesDrivenAsAUser();
+    void oneEngineThatStopsPointsToAll();
+    void choicesRemembered_data();
+    void choicesRemembered();
+};
+
+namespace {
+
+QByteArray fixture(const QString& path)
+{
+    QFile file(QStringLiteral(KESTROVA_TEST_DATA "/search/") + path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A window on the real browser, its timer ticked by the test, searching a local engine.
+struct EngineWindow
+{
+    LocalEngine engine;
+    NetworkBrowser* network = nullptr;
+    RecordingDesktop* desktop = nullptr;
+    ManualPageTimer* clock = nullptr;
+    std::unique_ptr<TForm1> form;
+
+    bool open()
+    {
+        if (!engine.listen(true))
+            return false;
+        auto browser = std::make_unique<NetworkBrowser>();
+        network = browser.get();
+        auto recording = std::make_unique<RecordingDesktop>();
+        desktop = recording.get();
+        auto timer = std::make_unique<ManualPageTimer>();
+        clock = timer.get();
+        form = std::make_unique<TForm1>(std::move(browser), std::move(recording), std::move(timer));
+        form->setSearchHost(engine.host());
+        form->show();
+        return true;
+    }
+
+    // Chooses the engine and searches as a user does: the selector by keyboard, the button by mouse; ticks
+    // until the button is back.
+    bool search(int engineEntry)
+    {
+        auto* engines = control<QComboBox>(*form, "ComboBox_Engine");
+        engines->setFocus();
+        while (engines->currentIndex() != engineEntry)
+            QTest::keyClick(engines, engines->currentIndex() < engineEntry ? Qt::Key_Down : Qt::Key_Up);
+        control<QComboBox>(*form, "ComboBox_Search")->setEditText(u"kestrova 下载"_s);
+        auto* button = control<QPushButton>(*form, "Button_Search1");
+        QTest::mouseClick(button, Qt::LeftButton);
+        for (int tick = 0; tick < 30 && !button->isEnabled(); ++tick) {
+            if (!QTest::qWaitFor([&] { return !network->Busy(); }, 30000))
+                return false;
+            clock->advance(3000);
+        }
+        return button->isEnabled() && QTest::qWaitFor([&] { return !network->Busy(); }, 30000);
+    }
+};
+
+void serveChecks(LocalEngine& engine)
+{
+    engine.server.route("/web", HttpResponse::redirect("http://127.0.0.1:" + QByteArray::number(engine.server.port()) +
+                                                       "/antispider/?from=%2Fweb"));
+}
+
+} // namespace
+
+// Bing serves page 1 again, 360 Search pages through, Sogou asks for its check: one list over all three,
+// each engine's outcome in panel 0, and the way out opens Sogou's search.
+void TestEnginesChoice::allEnginesDrivenAsAUser()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    EngineWindow window;
+    QVERIFY(window.open());
+    window.engine.server.route("/search", HttpResponse::html(fixture(u"engine/results.html"_s)));
+    window.engine.server.route("/s", [](const HttpRequest& request) {
+        const int number = QUrlQuery(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)))
+                               .queryItemValue(u"pn"_s)
+                               .toInt();
+        QByteArray page = fixture(number <= 1 ? u"so/results.html"_s : u"so/page2.html"_s);
+        return HttpResponse::html(number <= 2 ? page
+                                              : page.replace("/soft/", "/soft/p" + QByteArray::number(number) + "-"));
+    });
+    serveChecks(window.engine);
+    QCOMPARE(control<QComboBox>(*window.form, "ComboBox_Engine")->currentText(), u"Bing"_s);
+
+    QVERIFY(window.search(3));
+    QCOMPARE(control<QComboBox>(*window.form, "ComboBox_Engine")->currentText(), u"全部"_s);
+    auto* panel = control<QLabel>(*window.form, "StatusBar1Panel0");
+    QCOMPARE(panel->text(), u"查询完毕：Bing 1页 · 360搜索 5页 · 搜狗 要求验证"_s);
+    const QStringList reasons = panel->toolTip().split(u'\n');
+    QCOMPARE(reasons.size(), 3);
+    QVERIFY(reasons.at(2).startsWith(u"搜狗：搜索引擎要求验证"_s));
+    QCOMPARE(panel->accessibleDescription(), panel->toolTip());
+    QCOMPARE(window.engine.server.requestCount("/search"), 2);
+    QCOMPARE(window.engine.server.requestCount("/s"), 5);
+    QCOMPARE(window.engine.server.requestCount("/web"), 1);
+
+    const ResultList& results = window.form->session().results();
+    QCOMPARE(results.count(), 2 + 3 + 2 * 4);
+    QCOMPARE(control<QListView>(*window.form, "ListBox_Title")->model()->rowCount(), results.count());
+    QCOMPARE(results.at(0).engine, u"bing"_s);
+    QCOMPARE(results.at(results.count() - 1).engine, u"so"_s);
+
+    auto* offer = control<QPushButton>(*window.form, "Button_OpenInBrowser");
+    QVERIFY(offer->isVisible());
+    QTest::mouseClick(offer, Qt::LeftButton);
+    QCOMPARE(window.desktop->opened.size(), 1);
+    QCOMPARE(window.desktop->opened.first().path(), u"/web"_s);
+}
+
+void TestEnginesChoice::oneEngineThatStopsPointsToAll()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    EngineWindow window;
+    QVERIFY(window.open());
+    serveChecks(window.engine);
+    QVERIFY(window.search(2));
+    auto* panel = control<QLabel>(*window.form, "StatusBar1Panel0");
+    QCOMPARE(panel->text(), u"搜索引擎要求验证"_s);
+    QVERIFY2(panel->toolTip().endsWith(u"选择“全部”时，查询会接着在其他搜索引擎进行"_s), qPrintable(panel->toolTip()));
+    // A search that ends normally says nothing of the others.
+    window.engine.server.route("/s", HttpResponse::html(fixture(u"so/results-nopager.html"_s)));
+    window.engine.server.route("/web", HttpResponse::html(fixture(u"sogou/noresults.html"_s)));
+    QVERIFY(window.search(2));
+    QCOMPARE(panel->text(), u"查询完毕..."_s);
+    QVERIFY(!panel->toolTip().contains(u"全部"_s));
+}
+
+void TestEnginesChoice::choicesRemembered_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the settings file as it stands before the first window
+    QTest::addColumn<QString>("engine");    // what the selectors show then
+    QTest::addColumn<QString>("speed");
+
+    QTest::newRow("none stored") << QByteArray() << u"Bing"_s << u"中等"_s;
+    QTest::newRow("both stored") << "[search]\nengine=sogou\nspeed=\\x5f88\\x6162\n"_ba << u"搜狗"_s << u"很慢"_s;
+    QTest::newRow("unknown values") << "[search]\nengine=baidu\nspeed=fastest\n"_ba << u"Bing"_s << u"中等"_s;
+    QTest::newRow("unreadable") << "\xff\xfe\x00[[[=\n\x01"_ba << u"Bing"_s << u"中等"_s;
+}
+
+// The store is a temporary file here; the window reads it when told to and writes the two choices alone.
+void TestEnginesChoice::choicesRemembered()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, engine);
+    QFETCH(QString, speed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"Kestrova.conf"_s);
+    if (!stored.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    }
+    const QStringList before = QSettings(path, QSettings::IniFormat).allKeys();
+    {
+        TForm1 form(std::make_unique<FakeBrowser>(), std::make_unique<RecordingDesktop>());
+        form.rememberChoicesIn(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        auto* engines = control<QComboBox>(form, "ComboBox_Engine");
+        auto* speeds = control<QComboBox>(form, "ComboBox_WangSu");
+        QCOMPARE(engines->currentText(), engine);
+        QCOMPARE(speeds->currentText(), speed);
+        if (QSettings(path, QSettings::IniFormat).status() != QSettings::NoError)
+            return; // a file it cannot read is not written over
+        engines->setCurrentIndex(1);
+        speeds->setCurrentIndex(0);
+    }
+    TForm1 again(std::make_unique<FakeBrowser>(), std::make_unique<RecordingDesktop>());
+    again.rememberChoicesIn(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    QCOMPARE(control<QComboBox>(again, "ComboBox_Engine")->currentText(), u"360搜索"_s);
+    QCOMPARE(control<QComboBox>(again, "ComboBox_WangSu")->currentText(), u"极快"_s);
+    const QSettings written(path, QSettings::IniFormat);
+    // The two choices and nothing else: whatever else the file held before stays as it was.
+    const QStringList keys = written.allKeys();
+    QSet<QString> added(keys.cbegin(), keys.cend());
+    for (const QString& key : before)
+        if (key != u"search/engine"_s && key != u"search/speed"_s)
+            QVERIFY(added.remove(key));
+    QCOMPARE(added, (QSet<QString>{u"search/engine"_s, u"search/speed"_s}));
+}
+
+QTEST_MAIN(TestEnginesChoice)
+#include "tst_engineschoice.moc"
