@@ -16,6 +16,8 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void enginesAndReplay_data();
+    void enginesAndReplay();
 };
 
 void TestFindCommandLine::accepted_data()
@@ -83,6 +85,53 @@ void TestFindCommandLine::refused_data()
     QTest::newRow("host with user") << QStringList{u"--host"_s, u"me@a.example"_s} << u"me@a.example"_s;
     QTest::newRow("empty host") << QStringList{u"--host="_s} << u"''"_s;
     QTest::newRow("port not a number") << QStringList{u"--host"_s, u"a.example:x"_s} << u"a.example:x"_s;
+    QTest::newRow("unknown engine") << QStringList{u"--engine"_s, u"baidu"_s, u"x"_s} << u"'baidu'"_s;
+    QTest::newRow("saved page without its address") << QStringList{u"--from-file"_s, u"p.html"_s} << u"--address"_s;
+    QTest::newRow("saved page at no web address")
+        << QStringList{u"--from-file"_s, u"p.html"_s, u"--address"_s, u"file:///p.html"_s} << u"--address"_s;
+    QTest::newRow("saved page of every engine")
+        << QStringList{u"--from-file=p.html"_s, u"--address=https://www.so.com/s?q=x"_s, u"--engine=all"_s}
+        << u"--engine"_s;
+    QTest::newRow("pager alone") << QStringList{u"--pager"_s, u"x"_s} << u"--from-file"_s;
+    QTest::newRow("address alone") << QStringList{u"--address=https://www.so.com/s?q=x"_s, u"x"_s} << u"--from-file"_s;
+}
+
+void TestFindCommandLine::enginesAndReplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("hostGiven");
+    QTest::addColumn<QString>("fromFile");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("pager");
+
+    QTest::newRow("bing by default") << QStringList{u"x"_s} << u"bing"_s << false << QString() << QString() << false;
+    for (const QString& engine : {u"so"_s, u"sogou"_s, u"all"_s})
+        QTest::addRow("%s", qPrintable(engine))
+            << QStringList{u"--engine"_s, engine, u"x"_s} << engine << false << QString() << QString() << false;
+    QTest::newRow("a host for every engine")
+        << QStringList{u"-e"_s, u"all"_s, u"--host"_s, u"127.0.0.1:8443"_s, u"x"_s} << u"all"_s << true << QString()
+        << QString() << false;
+    // A saved page needs no words.
+    QTest::newRow("replay") << QStringList{u"--from-file"_s, u"p.html"_s, u"--address"_s, u"https://www.so.com/s?q=x"_s,
+                                           u"--engine"_s, u"so"_s}
+                            << u"so"_s << false << u"p.html"_s << u"https://www.so.com/s?q=x"_s << false;
+    QTest::newRow("replay, pager") << QStringList{u"--from-file=p.html"_s, u"--address=http://a.example/web?query=x"_s,
+                                                  u"--pager"_s}
+                                   << u"bing"_s << false << u"p.html"_s << u"http://a.example/web?query=x"_s << true;
+}
+
+void TestFindCommandLine::enginesAndReplay()
+{
+    QFETCH(QStringList, arguments);
+    FindCommandLine commandLine(u"search.example"_s);
+    QCOMPARE(commandLine.parse(QStringList{u"kestrova-find"_s} + arguments), FindCommandLine::Result::Run);
+    const FindOptions& options = commandLine.options();
+    QTEST(options.engine, "engine");
+    QTEST(options.hostGiven, "hostGiven");
+    QTEST(options.fromFile, "fromFile");
+    QTEST(options.address, "address");
+    QTEST(options.pager, "pager");
 }
 
 void TestFindCommandLine::refused()
