@@ -22,7 +22,6 @@ class TestKestrovaFind : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void helpAndVersion_data();
     void helpAndVersion();
     void usageError_data();
@@ -148,12 +147,6 @@ struct ResultEngine : LocalEngine
 
 } // namespace
 
-void TestKestrovaFind::initTestCase()
-{
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
-}
-
 void TestKestrovaFind::helpAndVersion_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -242,6 +235,8 @@ void TestKestrovaFind::format_data()
 
 void TestKestrovaFind::format()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, expected);
     ResultEngine engine(2);
@@ -257,6 +252,8 @@ void TestKestrovaFind::format()
 
 void TestKestrovaFind::pageLimit()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     ResultEngine engine(4);
     QVERIFY(engine.listen());
     const Finished finished =
@@ -284,6 +281,8 @@ void TestKestrovaFind::firstPageFails_data()
 
 void TestKestrovaFind::firstPageFails()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     QFETCH(bool, refused);
     QFETCH(QByteArray, reason);
     ResultEngine engine(2);
@@ -311,6 +310,8 @@ void TestKestrovaFind::firstPageFails()
 
 void TestKestrovaFind::interruptedMidRun()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     // The second page never answers: Ctrl+C comes while it loads.
     ResultEngine engine(3);
     engine.server.route("/search", [](const HttpRequest& request) {
@@ -337,6 +338,8 @@ void TestKestrovaFind::interruptedMidRun()
 
 void TestKestrovaFind::readerClosesThePipe()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     // head takes the first row and goes; the next rows written find no reader.
     ResultEngine engine(4);
     QVERIFY(engine.listen());
