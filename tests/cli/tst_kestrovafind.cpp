@@ -420,6 +420,8 @@ void TestKestrovaFind::enginesPageFiveDeep_data()
 
 void TestKestrovaFind::enginesPageFiveDeep()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     QFETCH(QString, engine);
     QFETCH(QByteArray, path);
     LocalEngine local;
@@ -445,6 +447,8 @@ void TestKestrovaFind::enginesPageFiveDeep()
 // on past each engine that stops, and lists every engine's rows in turn.
 void TestKestrovaFind::allGoesOnPastAnEngineThatStops()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     LocalEngine local;
     QVERIFY(local.listen());
     serveEngines(local);
@@ -482,6 +486,8 @@ void TestKestrovaFind::replayAgreesWithTheServedRun_data()
 // Every fixture, served as an engine's first page and replayed from the file: the same rows, the same words.
 void TestKestrovaFind::replayAgreesWithTheServedRun()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     QFETCH(QString, engine);
     QFETCH(QByteArray, path);
     QFETCH(QString, fixture);
