@@ -109,12 +109,11 @@ void TestFindCommandLine::enginesAndReplay_data()
     for (const QString& engine : {u"so"_s, u"sogou"_s, u"all"_s})
         QTest::addRow("%s", qPrintable(engine))
             << QStringList{u"--engine"_s, engine, u"x"_s} << engine << false << QString() << QString() << false;
-    QTest::newRow("a host for every engine")
-        << QStringList{u"-e"_s, u"all"_s, u"--host"_s, u"127.0.0.1:8443"_s, u"x"_s} << u"all"_s << true << QString()
-        << QString() << false;
+    QTest::newRow("a host for every engine") << QStringList{u"-e"_s, u"all"_s, u"--host"_s, u"127.0.0.1:8443"_s, u"x"_s}
+                                             << u"all"_s << true << QString() << QString() << false;
     // A saved page needs no words.
     QTest::newRow("replay") << QStringList{u"--from-file"_s, u"p.html"_s, u"--address"_s, u"https://www.so.com/s?q=x"_s,
-                                           u"--engine"_s, u"so"_s}
+                                           u"--engine"_s,    u"so"_s}
                             << u"so"_s << false << u"p.html"_s << u"https://www.so.com/s?q=x"_s << false;
     QTest::newRow("replay, pager") << QStringList{u"--from-file=p.html"_s, u"--address=http://a.example/web?query=x"_s,
                                                   u"--pager"_s}
