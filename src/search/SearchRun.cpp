@@ -282,6 +282,7 @@ void SearchRun::walk(const PageRecord& page)
         } catch (const std::exception&) {
             m_targets.clear(); // its redirects are then no rows
         }
+        m_unwrapped.reset(); // a link read on an earlier document may lead elsewhere on this one
         // The count is read once; every other value comes from the document at the moment it is read.
         const int count = m_browser.linkCount();
         for (int index = 0; index < count; ++index) {
