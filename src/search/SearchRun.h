@@ -49,7 +49,7 @@ struct PageRecord
         Failed,    // it did not load (the browser said why)
         Abandoned, // the run sent the browser elsewhere before it completed
     };
-    int number = 0; // 1 for the first result page
+    int number = 0; // 1 for the first result page (of its engine)
     QString address;
     NavigationId navigation = 0;
     State state = State::Loading;
@@ -108,7 +108,8 @@ public:
     Phase phase() const { return m_phase; }
     bool secondSearch() const { return m_secondSearch; }
     bool walking() const { return !m_walking.isEmpty(); }
-    // The pages of the latest search, in the order the browser was sent to them.
+    // The pages of the latest search, in the order the browser was sent to them; each engine of a run over
+    // several numbers its own from 1.
     const QList<PageRecord>& pages() const { return m_pages; }
     // How far the run is: result pages done (loaded, failed or given up) of the pages it will load (the first
     // page and every page queued from it). Both are 0 while no run is under way.
