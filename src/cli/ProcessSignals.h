@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-
 namespace kestrova::cli {
 
 // Brings Ctrl+C into the event loop. On POSIX systems the SIGINT handler only writes a byte to a pipe,

@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "LocalEngine.h"
 
 #include <QProcess>
@@ -6,8 +7,6 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
-
-#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace kestrova::test;
@@ -305,9 +304,10 @@ void TestKestrovaFind::interruptedMidRun()
     });
     QVERIFY(engine.listen());
     QProcess process;
+    QVERIFY(PrepareInterrupt(process));
     start(process, {u"--host"_s, engine.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
     QTRY_COMPARE_WITH_TIMEOUT(engine.pagesRequested(), 2, 30'000);
-    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    QVERIFY(SendInterrupt(process));
 
     const Finished finished = waitFor(process);
     QCOMPARE(finished.status, 130);
@@ -325,6 +325,8 @@ void TestKestrovaFind::interruptedMidRun()
 void TestKestrovaFind::readerClosesThePipe()
 {
     // head takes the first row and goes; the next rows written find no reader.
+    if (const char* reason = NoPosixShell())
+        QSKIP(reason);
     ResultEngine engine(4);
     QVERIFY(engine.listen());
     QProcess process;

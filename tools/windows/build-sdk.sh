@@ -147,13 +147,14 @@ if ! done_already icu-native; then
         run_logged "$log" make -j "$jobs")
     stage_done icu-native
 fi
+# Only its libraries and data are built for Windows: the data is made with the native build's tools.
 if ! done_already icu; then
     stage "ICU $icu_version for $host"
     dir=$sdk/build/icu
     rm -rf "$dir" && mkdir -p "$dir" && log=$dir/build.log
     (cd "$dir" && run_logged "$log" "$icu_src/source/configure" --host=$host --prefix="$prefix" \
         --with-cross-build="$sdk/build/icu-native" --enable-shared --disable-static --disable-tests \
-        --disable-samples --disable-extras --disable-icuio --disable-layoutex \
+        --disable-samples --disable-extras --disable-icuio --disable-layoutex --disable-tools \
         --with-data-packaging=library CC=$host-gcc-posix CXX=$host-g++-posix &&
         run_logged "$log" make -j "$jobs" && run_logged "$log" make install)
     stage_done icu
