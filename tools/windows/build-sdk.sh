@@ -196,20 +196,21 @@ if ! done_already qt; then
     dir=$sdk/build/qt
     log=$sdk/build/qt.log && : >"$log"
     # Schannel for TLS (Windows' own certificate store), DirectWrite fonts, the bundled image and text
-    # libraries; no D-Bus, SQL, OpenGL, ICU (QtCore uses Windows' own) or print support, which Kestrova
-    # does not use; no tablet events, whose header Debian removes from the source (wintab).
+    # libraries; no D-Bus, SQL, OpenGL, Direct2D, JPEG, ICU (QtCore uses Windows' own) or print support,
+    # which Kestrova does not use; no tablet events, whose header Debian removes from the source (wintab).
     run_logged "$log" cmake -S "$qt_src" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DBUILD_SHARED_LIBS=ON \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
         -DFEATURE_schannel=ON -DFEATURE_openssl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF \
         -DFEATURE_icu=OFF -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_printsupport=OFF \
-        -DFEATURE_directwrite=ON -DFEATURE_accessibility=ON -DFEATURE_tabletevent=OFF -DFEATURE_system_zlib=OFF \
+        -DFEATURE_directwrite=ON -DFEATURE_direct2d=OFF -DFEATURE_jpeg=OFF -DFEATURE_accessibility=ON \
+        -DFEATURE_tabletevent=OFF -DFEATURE_system_zlib=OFF \
         -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_system_pcre2=OFF \
         -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF \
         -DFEATURE_system_libb2=OFF -DFEATURE_sql_sqlite=OFF -DFEATURE_glib=OFF -DFEATURE_pkg_config=OFF
     run_logged "$log" cmake --build "$dir" -j "$jobs"
-    run_logged "$log" cmake --install "$dir"
+    run_logged "$log" cmake --install "$dir" --strip
     stage_done qt
 fi
 
