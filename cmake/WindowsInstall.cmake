@@ -61,7 +61,7 @@ set(CPACK_NSIS_MUI_FINISHPAGE_RUN kestrova.exe)
 # Per user, without administrator rights: into the user's own programs folder, the Start menu and the
 # uninstall entry of that user. CMake's template asks for elevation and installs for all users when it
 # can, so the build writes a copy of it that does neither.
-set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\\\Programs")
+set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\Programs")
 set(kestrova_nsis_template ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in)
 file(READ ${kestrova_nsis_template} template)
 foreach(change IN ITEMS
