@@ -194,12 +194,13 @@ fi
 if ! done_already qt; then
     stage "Qt base $qt_version for $host (the long one: about 35 minutes on two cores)"
     dir=$sdk/build/qt
-    log=$sdk/build/qt.log && : >"$log"
+    log=$sdk/build/qt.log
     # Schannel for TLS (Windows' own certificate store), DirectWrite fonts, the bundled image and text
     # libraries; no D-Bus, SQL, OpenGL, Direct2D, JPEG, ICU (QtCore uses Windows' own) or print support,
     # which Kestrova does not use; no tablet events, whose header Debian removes from the source (wintab).
-    run_logged "$log" cmake -S "$qt_src" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr \
+    # A build that was stopped goes on where it was (remove $dir to configure afresh).
+    [[ -f $dir/build.ninja ]] || run_logged "$log" cmake -S "$qt_src" -B "$dir" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DBUILD_SHARED_LIBS=ON \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
         -DFEATURE_schannel=ON -DFEATURE_openssl=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF \
