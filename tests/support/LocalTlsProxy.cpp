@@ -34,7 +34,7 @@ void LocalTlsProxy::trust(const QSslCertificate& certificate)
 
 bool LocalTlsProxy::listen()
 {
-    const QSslKey key(m_key, QSsl::Rsa, QSsl::Pem);
+    const QSslKey key(m_key, QSsl::Ec, QSsl::Pem);
     if (m_certificate.isNull() || key.isNull())
         return false;
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
