@@ -298,6 +298,8 @@ void TestKestrovaFind::firstPageFails()
 void TestKestrovaFind::interruptedMidRun()
 {
     // The second page never answers: Ctrl+C comes while it loads.
+    if (const char* reason = NoConsoleInterrupt())
+        QSKIP(reason);
     ResultEngine engine(3);
     engine.server.route("/search", [](const HttpRequest& request) {
         return pageOf(request) == 1 ? HttpResponse::html(resultPage(1, 3)) : HttpResponse::stalled();

@@ -14,11 +14,13 @@ namespace kestrova::test {
 
 bool PrepareInterrupt(QProcess& child)
 {
-    // A console the child shares (QProcess gives a child of a console-less process a hidden one of its own).
-    if (!::GetConsoleWindow() && !::AttachConsole(ATTACH_PARENT_PROCESS) && !::AllocConsole())
+    // A console the child shares: this process's own, or a new one (AllocConsole refuses when it has one).
+    if (!::AllocConsole() && ::GetLastError() != ERROR_ACCESS_DENIED)
         return false;
-    child.setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NEW_PROCESS_GROUP; });
+    child.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* arguments) {
+        // QProcess gives a child of a process without a console window a hidden console of its own.
+        arguments->flags = (arguments->flags & ~DWORD(CREATE_NO_WINDOW)) | CREATE_NEW_PROCESS_GROUP;
+    });
     return true;
 }
 
@@ -30,6 +32,15 @@ bool SendInterrupt(QProcess& child)
 const char* NoPosixShell()
 {
     return "Windows has no POSIX shell to pipe into head, and no SIGPIPE";
+}
+
+const char* NoConsoleInterrupt()
+{
+    // Wine says who it is through ntdll; real Windows has no such export.
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    if (ntdll && ::GetProcAddress(ntdll, "wine_get_version"))
+        return "Wine fails GenerateConsoleCtrlEvent for processes whose standard streams are pipes";
+    return nullptr;
 }
 
 #else
@@ -45,6 +56,11 @@ bool SendInterrupt(QProcess& child)
 }
 
 const char* NoPosixShell()
+{
+    return nullptr;
+}
+
+const char* NoConsoleInterrupt()
 {
     return nullptr;
 }

@@ -13,5 +13,7 @@ bool SendInterrupt(QProcess& child);
 
 // Why a test that runs a child through a POSIX shell cannot run here, or nullptr when it can.
 const char* NoPosixShell();
+// Why Ctrl+C cannot be sent to a child here, or nullptr when it can.
+const char* NoConsoleInterrupt();
 
 } // namespace kestrova::test
