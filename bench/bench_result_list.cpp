@@ -43,6 +43,20 @@ QList<test::FakeLink> articles(int first, int count)
     return links;
 }
 
+// The same articles shaped as the engine lists them: each linked twice, from the site's name with a
+// breadcrumb of its address, then from its title in a heading, which retitles the row.
+QList<test::FakeLink> engineShapedArticles(int first, int count)
+{
+    QList<test::FakeLink> links;
+    links.reserve(2 * count);
+    for (int n = first; n < first + count; ++n) {
+        const QString address = u"https://soft%1.example/soft/%2.htm"_s.arg(n % 97).arg(n);
+        links.append({address, u"soft%1.example\nhttps://soft%1.example › soft"_s.arg(n % 97)});
+        links.append({address, u"软件 %1 下载"_s.arg(n), true});
+    }
+    return links;
+}
+
 struct Window
 {
     test::FakeBrowser* browser = new test::FakeBrowser;
@@ -68,12 +82,15 @@ struct Window
     }
 };
 
-// A whole page of `rows` articles, from the click on "查询" to the end of its walk.
+// A whole page of `rows` articles, from the click on "查询" to the end of its walk; with a second argument of
+// 1, each article is linked the engine's way (twice, the second link retitling the row).
 void BM_HarvestPage(benchmark::State& state)
 {
     const int rows = int(state.range(0));
+    const bool engineShaped = state.range(1) != 0;
     Window window;
-    window.browser->setPage(SearchAddress(SearchHost, Query), articles(0, rows));
+    window.browser->setPage(SearchAddress(SearchHost, Query),
+                            engineShaped ? engineShapedArticles(0, rows) : articles(0, rows));
     for (auto _ : state) {
         window.harvestFirstPage();
         if (window.results->rowCount() != rows)
@@ -113,7 +130,11 @@ void BM_AddRowsToList(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_HarvestPage)->Arg(1000)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HarvestPage)
+    ->ArgNames({"rows", "engine_shaped"})
+    ->ArgsProduct({{1000, 20'000, 100'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_AddRowsToList)->Arg(1000)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)

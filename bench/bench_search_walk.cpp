@@ -7,8 +7,8 @@
 #include "browser/HtmlLinks.h"
 #include "browser/WebBrowser.h"
 #include "search/PageTimer.h"
-#include "search/SearchRun.h"
-#include "search/StatusLine.h"
+#include "search/ResultList.h"
+#include "search/SearchSession.h"
 #include "search/UniqueLineList.h"
 
 #include <QCoreApplication>
@@ -16,20 +16,36 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
 
 using namespace kestrova;
 
-// Serves reads from one immutable link snapshot, the way the program's browser does.
+// Serves reads from one immutable link snapshot, the way the program's browser does. A navigation loads the
+// snapshot given to show(), once the bench calls finish().
 class SnapshotBrowser : public WebBrowser
 {
 public:
-    void show(LinkDocument document) { m_document = std::move(document); }
+    void show(LinkDocument document) { m_next = std::move(document); }
 
-    void Navigate(const QString&) override {}
-    bool Busy() const override { return false; }
+    NavigationId Navigate(const QString&) override
+    {
+        m_pending = ++m_last;
+        return m_pending;
+    }
+    // Reports the navigation under way begun; its document is not in yet.
+    void begin() { emit DownloadBegin(m_pending); }
+    // Installs the document and reports the navigation complete: the run's walk runs inside.
+    void finish()
+    {
+        m_document = m_next;
+        m_documentNavigation = std::exchange(m_pending, 0);
+        emit DownloadComplete(m_documentNavigation);
+    }
+    NavigationId documentNavigation() const override { return m_document ? m_documentNavigation : 0; }
+    bool Busy() const override { return m_pending != 0; }
     // A result page of the engine, so that every address goes through the redirect check as in the program.
     QString LocationURL() const override { return QStringLiteral("https://cn.bing.com/search?q=%E4%B8%8B%E8%BD%BD"); }
     int linkCount() const override { return static_cast<int>(current().size()); }
@@ -51,24 +67,35 @@ private:
         return links.at(index);
     }
 
+    LinkDocument m_next;
     LinkDocument m_document;
+    NavigationId m_last = 0;
+    NavigationId m_pending = 0;
+    NavigationId m_documentNavigation = 0;
 };
 
+// The program's search session on the snapshot browser; the run keeps its default pump
+// (QCoreApplication::processEvents).
 struct Finder
 {
-    SnapshotBrowser browser;
-    UniqueLineList results;
-    UniqueLineList pageQueue;
-    StatusLine status;
-    PageTimer timer;
-    SearchRun run{browser, results, pageQueue, status, timer}; // default pump: QCoreApplication::processEvents
+    SearchSession session{std::make_unique<SnapshotBrowser>()};
+    SnapshotBrowser& browser = static_cast<SnapshotBrowser&>(session.browser());
+    const ResultList& results = session.results();
+    const UniqueLineList& pageQueue = session.pageQueue();
 
+    Finder()
+    {
+        // No tick may step the run to another page while a long walk pumps events.
+        session.timer().setInterval(int(std::chrono::milliseconds(std::chrono::hours(24)).count()));
+    }
+
+    // A new search, its first page under way: the lists are empty and the next finish() walks the page.
     void reset()
     {
-        results.clear();
-        pageQueue.clear();
-        timer.setEnabled(false);
+        session.startSearch(QStringLiteral("下载"));
+        browser.begin();
     }
+    void walk() { browser.finish(); }
 };
 
 LinkDocument articleLinks(int count)
@@ -90,7 +117,7 @@ void BM_Walk(benchmark::State& state)
         state.PauseTiming();
         finder.reset();
         state.ResumeTiming();
-        finder.run.downloadComplete();
+        finder.walk();
     }
     if (finder.results.count() != count)
         state.SkipWithError("not every link was listed");
@@ -106,13 +133,13 @@ void BM_WalkWithoutPump(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     Finder finder;
-    finder.run.setEventPump({});
+    finder.session.run().setEventPump({});
     finder.browser.show(articleLinks(count));
     for (auto _ : state) {
         state.PauseTiming();
         finder.reset();
         state.ResumeTiming();
-        finder.run.downloadComplete();
+        finder.walk();
     }
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["ns_per_link"] =
@@ -136,7 +163,7 @@ void BM_WalkResultPage(benchmark::State& state)
         state.PauseTiming();
         finder.reset();
         state.ResumeTiming();
-        finder.run.downloadComplete();
+        finder.walk();
     }
     state.counters["links"] = finder.browser.linkCount();
     state.counters["listed"] = finder.results.count();
@@ -153,7 +180,7 @@ void BM_HarvestResultPage(benchmark::State& state)
         finder.reset();
         state.ResumeTiming();
         finder.browser.show(std::make_shared<const LinkList>(extractLinks(resultPage(), address)));
-        finder.run.downloadComplete();
+        finder.walk();
     }
     state.counters["page_bytes"] = double(resultPage().size());
     state.counters["links"] = finder.browser.linkCount();

@@ -35,10 +35,10 @@ fi
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${wanted[@]}" >"$log" 2>&1; then
+if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${wanted[@]}" >"$log" 2>&1; then
     # The package lists may simply be stale or absent on a fresh machine: refresh once and retry.
-    if ! "${as_root[@]}" apt-get update >>"$log" 2>&1 ||
-        ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${wanted[@]}" >>"$log" 2>&1; then
+    if ! "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 update >>"$log" 2>&1 ||
+        ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${wanted[@]}" >>"$log" 2>&1; then
         echo "error: could not install ${wanted[*]} with apt-get (is the Debian package archive reachable?)." >&2
         echo "       last lines of apt's output:" >&2
         tail -n 3 "$log" | sed 's/^/       /' >&2

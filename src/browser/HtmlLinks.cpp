@@ -38,7 +38,7 @@ ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView co
     const DecodedPage decoded(page, contentType);
     const Node document = html::parseDocument(decoded.utf8(), maximumOpenElements);
     if (!document)
-        return {};
+        return {}; // not parsed
     // The outline is built in the same walk as the links: every element, foreign ones too, and the text.
     PageOutline::Builder outline{std::size_t(decoded.utf8().size())};
     std::vector<PageOutline::Attribute> attributes;
@@ -110,7 +110,7 @@ ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView co
         std::vector<Found>().swap(found);
         html::releaseThreadParser();
     }
-    return {std::move(links), outline.finish()};
+    return {std::move(links), outline.finish(), true};
 }
 
 } // namespace kestrova

@@ -51,9 +51,9 @@ constexpr qsizetype linkTextBudget(qsizetype pageBytes)
 }
 
 // Parses a page as an HTML5 browser does and returns every A and AREA element with an href, in
-// document order. address is the page's final address (after redirects), against which hrefs and any
-// <base href> resolve. contentType is the HTTP Content-Type header, if any; pages that declare no
-// charset are read as UTF-8.
+// document order (none when the parser made no document of the page). address is the page's final address (after
+// redirects), against which hrefs and any <base href> resolve. contentType is the HTTP Content-Type header, if any;
+// pages that declare no charset are read as UTF-8.
 LinkList extractLinks(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
 
 // A page as one parse gives it: its links, as extractLinks lists them, and its outline.
@@ -61,12 +61,16 @@ struct ParsedPage
 {
     LinkList links;
     PageOutline outline;
+    // False when the parser made no document of the page: then there are no links and no outline, and a
+    // browser reports the load as failed instead of showing an empty page.
+    bool parsed = false;
 };
 
 // A loaded page as a browser holds it, never changed once built.
 using PageDocument = std::shared_ptr<const ParsedPage>;
 
-// The same parse as extractLinks, keeping the page's outline too.
+// The same parse as extractLinks, keeping the page's outline too; parsed says whether the parser made a
+// document of the page at all.
 ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
 
 } // namespace kestrova

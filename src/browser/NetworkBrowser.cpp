@@ -82,6 +82,7 @@ NavigateFailure::Kind kindOf(QNetworkReply::NetworkError error)
 
 NetworkBrowser::NetworkBrowser(QObject* parent) : WebBrowser(parent)
 {
+    setPageParser({});
     m_network.setProxyFactory(new SystemProxyFactory);
     // In memory only, for the life of the process.
     m_network.setCookieJar(new QNetworkCookieJar(&m_network));
@@ -101,29 +102,39 @@ NetworkBrowser::~NetworkBrowser()
     m_parsers.waitForDone();
 }
 
-void NetworkBrowser::Navigate(const QString& address)
+void NetworkBrowser::setPageParser(PageParser parser)
 {
-    NavigateFrom(address, {});
+    if (!parser)
+        parser = [](QByteArrayView page, const QUrl& address, QByteArrayView contentType) {
+            return parsePage(page, address, contentType);
+        };
+    m_pageParser = std::move(parser);
 }
 
-void NetworkBrowser::NavigateFrom(const QString& address, const QString& referrer)
+NavigationId NetworkBrowser::Navigate(const QString& address)
+{
+    return NavigateFrom(address, {});
+}
+
+NavigationId NetworkBrowser::NavigateFrom(const QString& address, const QString& referrer)
 {
     if (m_busy) {
-        // Abandoned: its completion is reported now, and its document, should it still arrive, is dropped.
+        // Abandoned: its completion goes out before the new navigation begins, and its document, should it
+        // still arrive, is dropped.
         dropReply();
         m_deadline.stop();
-        QMetaObject::invokeMethod(this, &WebBrowser::DownloadComplete, Qt::QueuedConnection);
+        post({Notice::Kind::Complete, m_navigation});
     }
-    const quint64 navigation = ++m_navigation;
+    const NavigationId navigation = ++m_navigation;
     m_busy = true;
-    QMetaObject::invokeMethod(this, &WebBrowser::DownloadBegin, Qt::QueuedConnection);
+    post({Notice::Kind::Begin, navigation});
 
     const QUrl url(address.trimmed());
     m_requested = url;
     const QString scheme = url.scheme();
     if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
         startRequest(url, referrer);
-        return;
+        return navigation;
     }
     // "about:blank" is an empty document like any loaded page; any other scheme is never opened and ends
     // as a failed load, which also has no links.
@@ -133,12 +144,15 @@ void NetworkBrowser::NavigateFrom(const QString& address, const QString& referre
         [this, navigation, url, blank] {
             if (navigation != m_navigation || !m_busy)
                 return;
-            if (!blank)
-                emit NavigateError(url.toString(), failure(NavigateFailure::Kind::NotWebPage,
-                                                           QStringLiteral("not an http or https address")));
-            finish(navigation, emptyDocument(), url);
+            if (blank)
+                finish(navigation, emptyDocument(), url);
+            else
+                reportFailure(
+                    navigation, url,
+                    failure(NavigateFailure::Kind::NotWebPage, QStringLiteral("not an http or https address")));
         },
         Qt::QueuedConnection);
+    return navigation;
 }
 
 void NetworkBrowser::startRequest(const QUrl& url, const QString& referrer)
@@ -159,30 +173,42 @@ void NetworkBrowser::startRequest(const QUrl& url, const QString& referrer)
     m_body.clear();
     m_answerChecked = false;
     m_reply = m_network.get(request);
+    // The head decides before any of the body is waited for.
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &NetworkBrowser::checkHead);
     connect(m_reply, &QNetworkReply::readyRead, this, &NetworkBrowser::readBody);
     connect(m_reply, &QNetworkReply::finished, this, &NetworkBrowser::replyFinished);
     m_deadline.start(m_transferTimeout);
 }
 
+bool NetworkBrowser::checkHead()
+{
+    if (m_answerChecked)
+        return true;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A redirect's head is followed, not judged; the answer at its end is.
+    if (status >= 300 && status < 400)
+        return true;
+    m_answerChecked = true;
+    // An error status is the answer, whatever its body does: the reply is released before Qt gets to fail
+    // it at the body's end, so it is failed once, as cancelled.
+    if (status >= 400) {
+        fail(failure(NavigateFailure::Kind::HttpStatus,
+                     m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), status));
+        return false;
+    }
+    // A body that is no web page is not downloaded either.
+    const QString type = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    if (status > 0 && !isHtml(type)) {
+        fail(failure(NavigateFailure::Kind::NotWebPage, type));
+        return false;
+    }
+    return true;
+}
+
 void NetworkBrowser::readBody()
 {
-    if (!m_answerChecked) {
-        // Decided on the answer's head, before its body is downloaded: an error status or a body that is no
-        // web page fails at once.
-        m_answerChecked = true;
-        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString type = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        if (status > 0 && status < 400 && !isHtml(type)) {
-            fail(failure(NavigateFailure::Kind::NotWebPage, type));
-            return;
-        }
-    }
-    // An error page is not kept: its status is the answer, reported once the reply is over (Qt fails such
-    // a reply itself, and a reply must not be failed twice).
-    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
-        m_reply->skip(m_reply->bytesAvailable());
+    if (!checkHead())
         return;
-    }
     const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
     const bool compressed = !m_reply->rawHeader("Content-Encoding").isEmpty();
     if (!compressed && declared.isValid() && declared.toLongLong() > maximumPageSize) {
@@ -218,15 +244,22 @@ void NetworkBrowser::replyFinished()
     // holding the run (its late result is then dropped like any stale one).
     dropReply();
 
-    const quint64 navigation = m_navigation;
+    const NavigationId navigation = m_navigation;
     emit pageReceived(address);
     // Parsed off the UI thread; the navigation completes when the parse is done, and only if no newer
-    // navigation has started meanwhile.
-    QtConcurrent::run(&m_parsers, [page, address, contentType] {
-        return std::make_shared<const ParsedPage>(parsePage(page, address, contentType));
+    // navigation has started and the deadline has not passed meanwhile.
+    QtConcurrent::run(&m_parsers, [parser = m_pageParser, page, address, contentType] {
+        return std::make_shared<const ParsedPage>(parser(page, address, contentType));
     }).then(this, [this, navigation, address](PageDocument parsed) {
         const bool current = navigation == m_navigation && m_busy;
-        emit pageParsed(address, current);
+        emit pageParsed(address, current && parsed->parsed);
+        if (current && !parsed->parsed) {
+            // A page the parser makes nothing of is a failure, not an empty page.
+            reportFailure(
+                navigation, address,
+                failure(NavigateFailure::Kind::Unparsable, QStringLiteral("the parser made no document of it")));
+            return;
+        }
         finish(navigation, std::move(parsed), address);
     });
 }
@@ -242,21 +275,60 @@ void NetworkBrowser::fail(const NavigateFailure& why)
 {
     const QUrl address = m_reply ? m_reply->url() : m_requested;
     dropReply();
-    if (!m_busy)
-        return;
-    emit NavigateError(address.toString(), why);
-    finish(m_navigation, emptyDocument(), address);
+    reportFailure(m_navigation, address, why);
 }
 
-void NetworkBrowser::finish(quint64 navigation, PageDocument document, const QUrl& address)
+void NetworkBrowser::reportFailure(NavigationId navigation, const QUrl& address, const NavigateFailure& why)
 {
+    // What is still waiting goes first; a receiver of it may already have moved on to a newer navigation.
+    deliverNotices();
+    if (navigation != m_navigation || !m_busy)
+        return;
+    m_deadline.stop();
+    emit NavigateError(address.toString(), why, navigation);
+    finish(navigation, emptyDocument(), address);
+}
+
+void NetworkBrowser::finish(NavigationId navigation, PageDocument document, const QUrl& address)
+{
+    deliverNotices();
     if (navigation != m_navigation || !m_busy)
         return; // abandoned, and already reported
     m_deadline.stop();
     m_document = std::move(document);
     m_documentAddress = address;
+    m_documentNavigation = navigation;
     m_busy = false;
-    emit DownloadComplete();
+    emit DownloadComplete(navigation);
+}
+
+void NetworkBrowser::post(Notice notice)
+{
+    m_notices.push_back(notice);
+    if (m_deliveryQueued)
+        return;
+    m_deliveryQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_deliveryQueued = false;
+            deliverNotices();
+        },
+        Qt::QueuedConnection);
+}
+
+void NetworkBrowser::deliverNotices()
+{
+    // Taken off the queue before it goes out: a receiver may navigate, which adds notices, or make
+    // another notification, which delivers the rest first.
+    while (!m_notices.empty()) {
+        const Notice notice = m_notices.front();
+        m_notices.pop_front();
+        if (notice.kind == Notice::Kind::Begin)
+            emit DownloadBegin(notice.navigation);
+        else
+            emit DownloadComplete(notice.navigation);
+    }
 }
 
 void NetworkBrowser::dropReply()
@@ -266,7 +338,8 @@ void NetworkBrowser::dropReply()
         return;
     QNetworkReply* reply = std::exchange(m_reply, nullptr);
     reply->disconnect(this);
-    reply->abort();
+    // Deleting a reply stops its transfer. It is not aborted: Qt may already have queued its own failure
+    // of it (an error status whose body is in), and a reply failed twice makes Qt warn.
     reply->deleteLater();
 }
 

@@ -10,6 +10,8 @@
 #include <QUrl>
 
 #include <chrono>
+#include <deque>
+#include <functional>
 
 class QNetworkReply;
 
@@ -17,10 +19,11 @@ namespace kestrova {
 
 // The hidden browser on QtNetwork: fetches a page, parses it off the UI thread and keeps its links as the
 // current document. One navigation at a time: a new one abandons the one under way, whose completion is
-// then reported at once (its document is never installed). Every navigation reports DownloadBegin and
-// then DownloadComplete, both from the event loop, never from inside Navigate. A failed load (bad
-// address, unsupported scheme, network or HTTP error, timeout, oversized page, non-HTML content) says why in
-// NavigateError and leaves a document with no links.
+// reported before the new one begins (its document is never installed). Every navigation, about:blank and
+// refused addresses included, gets its number and reports DownloadBegin and then DownloadComplete with it,
+// both from the event loop, never from inside Navigate. A failed load (bad address, unsupported scheme,
+// network or HTTP error, timeout, oversized page, non-HTML content, a page the parser makes nothing of)
+// says why in NavigateError and leaves a document with no links.
 class NetworkBrowser : public WebBrowser
 {
     Q_OBJECT
@@ -32,8 +35,12 @@ public:
     explicit NetworkBrowser(QObject* parent = nullptr);
     ~NetworkBrowser() override;
 
-    void Navigate(const QString& address) override;
-    void NavigateFrom(const QString& address, const QString& referrer) override;
+    // Turns a page's bytes into a document; runs on a parse thread, never on the browser's.
+    using PageParser = std::function<ParsedPage(QByteArrayView page, const QUrl& address, QByteArrayView contentType)>;
+
+    NavigationId Navigate(const QString& address) override;
+    NavigationId NavigateFrom(const QString& address, const QString& referrer) override;
+    NavigationId documentNavigation() const override { return m_documentNavigation; }
     bool Busy() const override { return m_busy; }
     QString LocationURL() const override { return m_documentAddress.toString(QUrl::FullyEncoded); }
 
@@ -50,6 +57,9 @@ public:
     // The whole time a navigation may take, redirects included, before it is given up as failed.
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
     std::chrono::milliseconds transferTimeout() const { return m_transferTimeout; }
+    // The parser pages go through (parsePage unless set); a page already at the parser keeps the one it
+    // started with. Lets a test make a parse fail or hold it for as long as it needs.
+    void setPageParser(PageParser parser);
 
     // The final address of the current document (after redirects); empty before the first load.
     QUrl documentAddress() const { return m_documentAddress; }
@@ -63,18 +73,33 @@ public:
 signals:
     // A page has arrived and goes to the parser.
     void pageReceived(const QUrl& address);
-    // Its parse is done: installed as the current document, or dropped because a newer navigation began.
+    // Its parse is done: installed as the current document, or not (a newer navigation began, the deadline
+    // passed, or the parser made no document of the page).
     void pageParsed(const QUrl& address, bool installed);
 
 private:
+    // A notification that waits for the event loop; they go out strictly in the order they were made.
+    struct Notice
+    {
+        enum class Kind { Begin, Complete } kind;
+        NavigationId navigation;
+    };
+
     void startRequest(const QUrl& url, const QString& referrer);
+    // Looks at the answer's head once its final status is in: true when the navigation goes on.
+    bool checkHead();
     void readBody();
     void replyFinished();
     // Ends the navigation under way as failed: NavigateError, then DownloadComplete with no links.
     void fail(const NavigateFailure& failure);
     void failFromReply();
-    void finish(quint64 navigation, PageDocument document, const QUrl& address);
+    // Reports a navigation as failed, unless a newer one has begun meanwhile.
+    void reportFailure(NavigationId navigation, const QUrl& address, const NavigateFailure& why);
+    void finish(NavigationId navigation, PageDocument document, const QUrl& address);
     void dropReply();
+    void post(Notice notice);
+    // Sends every notice still waiting; done before any other notification, so none overtakes them.
+    void deliverNotices();
     const LinkList& currentLinks(int index) const;
     const PageOutline& currentOutline() const;
     int matchAt(const QString& selector, int index) const;
@@ -86,11 +111,15 @@ private:
     QTimer m_deadline;
     std::chrono::milliseconds m_transferTimeout = defaultTransferTimeout;
 
-    QUrl m_requested;         // address of the newest navigation
-    quint64 m_navigation = 0; // id of the newest navigation
+    QUrl m_requested;              // address of the newest navigation
+    NavigationId m_navigation = 0; // number of the newest navigation
     bool m_busy = false;
     PageDocument m_document;
     QUrl m_documentAddress;
+    NavigationId m_documentNavigation = 0;
+    PageParser m_pageParser;
+    std::deque<Notice> m_notices;
+    bool m_deliveryQueued = false;
 
     // Joined by the destructor before anything else goes, so a running parse never outlives the browser.
     QThreadPool m_parsers;

@@ -27,6 +27,7 @@ struct NavigateFailure
         TooLarge,         // the page is over the size cap
         NotWebPage,       // the answer is not HTML, or the address is not one the browser loads
         TooManyRedirects, // a redirect chain too long, or a loop
+        Unparsable,       // the page arrived but the parser could not make a document of it
         Other,
     };
     Kind kind = Kind::Other;
@@ -34,22 +35,32 @@ struct NavigateFailure
     QString detail;     // the network layer's own words, for the curious
 };
 
+// Every navigation gets its own number, counting from 1; 0 names none.
+using NavigationId = quint64;
+
 // Everything the finder needs of a web browser, nothing more. Reads always go to the document that is
 // current at the moment of the call, so a caller that outlives a page sees the next one.
+//
+// Each navigation reports, from the event loop and never from inside Navigate, DownloadBegin, then
+// NavigateError if it failed, then DownloadComplete, each with the navigation's number. A navigation
+// abandoned by a newer one reports its DownloadComplete before the newer one's DownloadBegin.
 class WebBrowser : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // Starts loading and returns at once; a new navigation abandons the one under way.
-    virtual void Navigate(const QString& address) = 0;
+    // Starts loading and returns at once with the navigation's number; a new navigation abandons the one
+    // under way. Throws BrowserError when it cannot start (no number is used then).
+    virtual NavigationId Navigate(const QString& address) = 0;
     // The same, as a browser follows a link: the referrer is sent as the page the link was on.
-    virtual void NavigateFrom(const QString& address, const QString& referrer)
+    virtual NavigationId NavigateFrom(const QString& address, const QString& referrer)
     {
         Q_UNUSED(referrer);
-        Navigate(address);
+        return Navigate(address);
     }
+    // The navigation the current document came from; 0 while there is none.
+    virtual NavigationId documentNavigation() const = 0;
     // True from Navigate until that navigation's DownloadComplete has been reported.
     virtual bool Busy() const = 0;
     // The address of the current document after redirects; empty while there is none.
@@ -96,12 +107,15 @@ public:
     }
 
 signals:
-    void DownloadBegin();
+    // The number comes last in each, so a receiver that needs only the first arguments can take only those.
+    void DownloadBegin(kestrova::NavigationId navigation);
     // A load failed, and why; DownloadComplete follows it as for any load. Not reported for a navigation
     // that was abandoned.
-    void NavigateError(const QString& address, const kestrova::NavigateFailure& failure);
-    // A load finished, failed or was abandoned; a failed load leaves a document with no links.
-    void DownloadComplete();
+    void NavigateError(const QString& address, const kestrova::NavigateFailure& failure,
+                       kestrova::NavigationId navigation);
+    // A load finished, failed or was abandoned; a failed load leaves a document with no links. An abandoned
+    // one leaves the document as it was (documentNavigation() still names an older navigation).
+    void DownloadComplete(kestrova::NavigationId navigation);
     // A request to open a new window; a receiver refuses it by setting cancel to true.
     void NewWindow2(bool& cancel);
 };

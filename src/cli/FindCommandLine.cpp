@@ -49,7 +49,7 @@ FindCommandLine::FindCommandLine(QString defaultHost)
     m_parser.setApplicationDescription(u"Finds software download pages for the words given, as the Kestrova window "
                                        "does, and prints each one as it is found."_s);
     m_parser.addOptions({m_speed, m_pages, m_format, m_urls, m_host, m_quiet});
-    m_parser.addPositionalArgument(u"words"_s, u"The query: the words joined by one blank."_s, u"[words...]"_s);
+    m_parser.addPositionalArgument(u"words"_s, u"The query: the words joined by one blank."_s, u"words..."_s);
 }
 
 FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
@@ -100,6 +100,8 @@ FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
     m_options.searchHost = m_parser.isSet(m_host) ? m_parser.value(m_host) : m_defaultHost;
     if (!isSearchHost(m_options.searchHost))
         return refuse(u"'%1' is not a host name (with an optional port)."_s.arg(m_options.searchHost));
+    if (m_options.query.isEmpty())
+        return refuse(u"No words to search for: give the query as words after the options."_s);
     return Result::Run;
 }
 

@@ -1,60 +1,39 @@
 #include "cli/FindSession.h"
 
+#include "browser/NetworkBrowser.h"
 #include "cli/RowFormat.h"
 
 #include <cerrno>
 #include <cstring>
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
 namespace kestrova::cli {
 
-FindSession::FindSession(FindOptions options, LineWriter& out, LineWriter& messages, bool showProgress, QObject* parent)
+FindSession::FindSession(FindOptions options, LineWriter& out, LineWriter& messages, bool showProgress,
+                         std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_out(out), m_messages(messages), m_showProgress(showProgress),
-      m_run(m_browser, m_results, m_pageQueue, m_status, m_timer)
+      m_session(browser ? std::move(browser) : std::make_unique<NetworkBrowser>(),
+                timer ? std::move(timer) : std::make_unique<PageTimer>())
 {
-    m_run.setSearchHost(m_options.searchHost);
-    m_run.setPageLimit(m_options.pageLimit);
-    m_run.setSpeedTextSource([speed = m_options.speedText] { return speed; });
+    SearchRun& run = m_session.run();
+    run.setSearchHost(m_options.searchHost);
+    run.setPageLimit(m_options.pageLimit);
+    run.setSpeedTextSource([speed = m_options.speedText] { return speed; });
+    // Nobody waits for a button here: the run is over once its last page is walked.
+    run.setEndsAtLastPage(true);
 
-    // As the window's handlers do: the run's steps are driven from here, and what they let through is
-    // reported rather than left to the event loop.
-    const auto guarded = [this](auto step) {
-        return [this, step] {
-            if (m_over)
-                return;
-            try {
-                step();
-            } catch (const std::exception& error) {
-                say(QString::fromUtf8(error.what()));
-            }
-        };
-    };
-    connect(&m_browser, &WebBrowser::DownloadBegin, this, guarded([this] { m_run.downloadBegin(); }));
-    connect(&m_browser, &WebBrowser::NavigateError, this,
-            [this](const QString& address, const NavigateFailure& failure) { m_run.navigateError(address, failure); });
-    connect(&m_browser, &WebBrowser::DownloadComplete, this, guarded([this] { m_run.downloadComplete(); }));
-    connect(&m_timer, &PageTimer::timeout, this, guarded([this] { m_run.pageStep(); }));
-
-    connect(&m_run, &SearchRun::rowsHarvested, this, &FindSession::printRows);
-    connect(&m_run, &SearchRun::runEnded, this, &FindSession::finish);
+    connect(&m_session, &SearchSession::errorReported, this, &FindSession::say);
+    connect(&run, &SearchRun::rowsHarvested, this,
+            [this](int, int first, int count) { printRows(first, count); });
+    connect(&run, &SearchRun::runEnded, this, &FindSession::finish);
     if (m_showProgress)
-        connect(&m_status, &StatusLine::activityChanged, this, &FindSession::showActivity);
+        connect(&m_session.status(), &StatusLine::activityChanged, this, &FindSession::showActivity);
 }
 
 void FindSession::start()
 {
-    try {
-        m_run.startSearch(m_options.query);
-    } catch (const std::exception& error) {
-        say(QString::fromUtf8(error.what()));
-    }
-    // The run starts nothing when the browser refuses the address; it would then wait for ever.
-    if (!m_over && m_run.pagesTotal() == 0) {
-        say(u"The search address cannot be loaded."_s);
-        end(1);
-    }
+    m_session.startSearch(m_options.query);
 }
 
 void FindSession::interrupt()
@@ -62,10 +41,11 @@ void FindSession::interrupt()
     end(interruptedStatus);
 }
 
-void FindSession::printRows(int page, int first, int count)
+void FindSession::printRows(int first, int count)
 {
+    const ResultList& results = m_session.results();
     for (int row = first; row < first + count && !m_over; ++row) {
-        if (!m_out.write(FormatRow(m_options.format, m_results.line(row), page))) {
+        if (!m_out.write(FormatRow(m_options.format, results.at(row)))) {
             // A reader that went away ends the run quietly, as it would end a tool it had killed.
             if (m_out.error() == EPIPE) {
                 end(brokenPipeStatus);
@@ -81,8 +61,8 @@ void FindSession::showActivity(const QString& text)
 {
     if (m_over)
         return;
-    const int total = m_run.pagesTotal();
-    say(total > 0 ? u"[%1/%2] %3"_s.arg(m_run.pagesDone()).arg(total).arg(text) : text);
+    const int total = m_session.run().pagesTotal();
+    say(total > 0 ? u"[%1/%2] %3"_s.arg(m_session.run().pagesDone()).arg(total).arg(text) : text);
 }
 
 void FindSession::finish(const RunOutcome& outcome)
@@ -104,15 +84,14 @@ void FindSession::end(int status)
     if (m_over)
         return;
     m_over = true;
-    m_timer.setEnabled(false);
+    m_session.close();
     emit ended(status);
 }
 
 void FindSession::say(const QString& text)
 {
     // Always one line, whatever the text holds.
-    QString line = text.simplified();
-    m_messages.write((u"kestrova-find: "_s + line + u'\n').toUtf8());
+    m_messages.write((u"kestrova-find: "_s + text.simplified() + u'\n').toUtf8());
 }
 
 } // namespace kestrova::cli

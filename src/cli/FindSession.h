@@ -1,30 +1,33 @@
 #pragma once
 
-#include "browser/NetworkBrowser.h"
 #include "cli/FindCommandLine.h"
 #include "cli/LineWriter.h"
-#include "search/PageTimer.h"
-#include "search/SearchRun.h"
-#include "search/StatusLine.h"
-#include "search/UniqueLineList.h"
+#include "search/SearchSession.h"
 
 #include <QObject>
 
+#include <memory>
+
 namespace kestrova::cli {
 
-// One search from the terminal: the window's run on the real browser and timer, its rows printed to
-// `out` as each page's walk ends, its progress and status texts to `messages` when asked for, and an exit
+// One search from the terminal: the window's search session on the real browser and timer, its rows printed
+// to `out` as each page's walk ends, its progress and status texts to `messages` when asked for, and an exit
 // status once it is over.
 class FindSession : public QObject
 {
     Q_OBJECT
 public:
-    // Exit statuses besides 0 (the run ended normally) and 1 (it found nothing to search).
+    // Exit statuses besides 0 (the run ended normally), 1 (it found nothing to search, or could not write)
+    // and 2 (a usage error, decided before a session exists).
     static constexpr int interruptedStatus = 130;
     static constexpr int brokenPipeStatus = 141;
 
+    // The browser is the network browser and the timer a real one, unless a test gives its own.
     FindSession(FindOptions options, LineWriter& out, LineWriter& messages, bool showProgress,
+                std::unique_ptr<WebBrowser> browser = {}, std::unique_ptr<PageTimer> timer = {},
                 QObject* parent = nullptr);
+
+    SearchSession& session() { return m_session; }
 
     void start();
     // Ctrl+C: stop at once; what was printed stays.
@@ -35,7 +38,7 @@ signals:
     void ended(int status);
 
 private:
-    void printRows(int page, int first, int count);
+    void printRows(int first, int count);
     void showActivity(const QString& text);
     void finish(const RunOutcome& outcome);
     void end(int status);
@@ -46,13 +49,7 @@ private:
     LineWriter& m_messages;
     bool m_showProgress;
     bool m_over = false;
-
-    NetworkBrowser m_browser;
-    UniqueLineList m_results;
-    UniqueLineList m_pageQueue;
-    StatusLine m_status;
-    PageTimer m_timer;
-    SearchRun m_run; // last: it works on everything above
+    SearchSession m_session;
 };
 
 } // namespace kestrova::cli

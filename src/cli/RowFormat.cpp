@@ -35,35 +35,23 @@ QString tsvField(QString text)
 
 } // namespace
 
-ResultRow SplitResultEntry(const QString& entry)
-{
-    const QString delimiter = u"<|>"_s;
-    const qsizetype at = entry.lastIndexOf(delimiter);
-    if (at < 0)
-        return {entry, {}};
-    return {entry.left(at), entry.mid(at + delimiter.size())};
-}
-
-QByteArray FormatRow(RowFormat format, const QString& entry, int page)
+QByteArray FormatRow(RowFormat format, const ResultRow& row)
 {
     QByteArray line;
     switch (format) {
     case RowFormat::Lines:
-        line = DisplayLine(entry).toUtf8();
+        line = DisplayLine(ResultLine(row.text, row.address)).toUtf8();
         break;
-    case RowFormat::Tsv: {
-        const ResultRow row = SplitResultEntry(entry);
+    case RowFormat::Tsv:
         line = (tsvField(row.text) + u'\t' + tsvField(row.address)).toUtf8();
         break;
-    }
     case RowFormat::Json: {
-        const ResultRow row = SplitResultEntry(entry);
-        const QJsonObject object{{u"text"_s, row.text}, {u"address"_s, row.address}, {u"page"_s, page}};
+        const QJsonObject object{{u"text"_s, row.text}, {u"address"_s, row.address}, {u"page"_s, row.page}};
         line = QJsonDocument(object).toJson(QJsonDocument::Compact);
         break;
     }
     case RowFormat::Urls:
-        line = tsvField(SplitResultEntry(entry).address).toUtf8();
+        line = tsvField(row.address).toUtf8();
         break;
     }
     line += '\n';

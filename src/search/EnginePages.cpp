@@ -129,10 +129,10 @@ bool servesPageOneAgain(const WebBrowser& browser, int firstAsked, const QSet<QS
 {
     if (browser.elementCount(selector(markup::resultItems)) == 0)
         return false;
-    if (browser.elementCount(selector(markup::counter)) > 0) {
-        const std::optional<int> start = counterRangeStart(browser);
-        return !start || *start != firstAsked;
-    }
+    // A range the rule reads is evidence either way; a counter it cannot read (the engine changed its
+    // wording) is none, and the addresses decide.
+    if (const std::optional<int> start = counterRangeStart(browser))
+        return *start != firstAsked;
     const QStringList addresses = resultAddresses(browser);
     return !addresses.isEmpty() && std::all_of(addresses.begin(), addresses.end(), [&](const QString& address) {
         return firstPageAddresses.contains(address);

@@ -34,8 +34,8 @@ std::optional<int> counterRangeStart(const WebBrowser& browser);
 QStringList resultAddresses(const WebBrowser& browser);
 
 // Whether the page loaded for a pager address asking results from `firstAsked` on is the first page again:
-// its counter shows no range, or a range starting elsewhere; or, with no counter, every result it lists
-// is among firstPageAddresses (resultAddresses of the first page). A page that lists nothing is not, as
+// its counter shows a range starting elsewhere; or, where no range can be read from it, every result it
+// lists is among firstPageAddresses (resultAddresses of the first page). A page that lists nothing is not, as
 // classifyResultPage has its own word for it.
 bool servesPageOneAgain(const WebBrowser& browser, int firstAsked, const QSet<QString>& firstPageAddresses);
 

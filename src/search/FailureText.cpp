@@ -24,6 +24,8 @@ QString FailureReason(const NavigateFailure& failure)
         return u"返回的不是网页"_s;
     case Kind::TooManyRedirects:
         return u"重定向过多"_s;
+    case Kind::Unparsable:
+        return u"页面无法解析"_s;
     case Kind::Other:
         break;
     }

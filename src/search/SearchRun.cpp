@@ -6,6 +6,7 @@
 #include "search/EngineRedirect.h"
 #include "search/FailureText.h"
 #include "search/PageTimer.h"
+#include "search/ResultList.h"
 #include "search/StatusLine.h"
 #include "search/UniqueLineList.h"
 
@@ -61,7 +62,7 @@ bool containsIgnoringAsciiCase(QStringView haystack, QLatin1StringView upperNeed
 
 } // namespace
 
-SearchRun::SearchRun(WebBrowser& browser, UniqueLineList& results, UniqueLineList& pageQueue, StatusLine& status,
+SearchRun::SearchRun(WebBrowser& browser, ResultList& results, UniqueLineList& pageQueue, StatusLine& status,
                      PageTimer& timer, QObject* parent)
     : QObject(parent), m_browser(browser), m_results(results), m_pageQueue(pageQueue), m_status(status), m_timer(timer),
       m_pumpEvents([] { QCoreApplication::processEvents(); })
@@ -75,57 +76,74 @@ void SearchRun::setSearchEnabled(bool enabled)
     emit searchEnabledChanged(enabled);
 }
 
+PageRecord* SearchRun::pageOf(NavigationId navigation)
+{
+    if (navigation == 0)
+        return nullptr;
+    for (PageRecord& page : m_pages)
+        if (page.navigation == navigation)
+            return &page;
+    return nullptr;
+}
+
+PageRecord* SearchRun::currentPage()
+{
+    return m_pages.isEmpty() ? nullptr : &m_pages.last();
+}
+
 void SearchRun::startSearch(const QString& query)
 {
     setSearchEnabled(false);
     m_status.setActivity(searchingText());
     m_secondSearch = false;
-    // A timer left armed by the previous run would tick into this one before its first page is in,
-    // find the queue empty and end it: every run starts from a disarmed timer.
+    // A timer left armed by the previous run would tick into this one before its first page is in: every
+    // run starts from a disarmed timer.
     m_timer.setEnabled(false);
-    m_runEnded = false;
     ++m_search;
     m_pageQueue.clear();
     m_results.clear();
-    m_headingRows.clear();
-    m_page = 0;
+    m_pages.clear();
+    m_phase = Phase::Idle;
+    m_stepDue = false;
+    m_blankNavigation = 0;
     m_failedPages = 0;
     m_firstPageFailure.clear();
     m_firstPageDetail.clear();
     m_lastFailureDetail.clear();
     m_engineStop.clear();
     m_stopKind = RunOutcome::Kind::Finished;
-    m_pagerAddress.clear();
     m_firstPageAddresses.clear();
-    m_judged = false;
     if (m_offered) {
         m_offered = false;
         emit browserOfferChanged(false);
     }
-    m_pageUnderWay = false;
     setProgress(0, 0);
     const QString address = SearchAddress(m_searchHost, query);
     m_searchUrl = QUrl(address);
     try {
-        const bool abandons = browserBusy();
-        m_browser.Navigate(address);
-        if (abandons)
-            ++m_abandoned;
-        m_page = 1;
-        m_pageUnderWay = true;
+        const NavigationId navigation = m_browser.Navigate(address);
+        m_pages.append({1, address, navigation});
+        m_phase = Phase::FirstPage;
         setProgress(0, 1);
-    } catch (const std::exception&) {
-        // A search that cannot start stays silent; editing the query enables the button again.
+    } catch (const std::exception& error) {
+        failToStart(address, QString::fromUtf8(error.what()));
     }
 }
 
-bool SearchRun::browserBusy() const
+void SearchRun::failToStart(const QString& address, const QString& why)
 {
-    try {
-        return m_browser.Busy();
-    } catch (const std::exception&) {
-        return false;
-    }
+    // Nothing will ever complete: the run ends here, said like a first page that did not load.
+    m_firstPageFailure = u"查询失败：搜索地址无法载入"_s;
+    m_firstPageDetail = address + u"\n"_s + why;
+    m_phase = Phase::Ended;
+    m_status.setActivity(m_firstPageFailure, m_firstPageDetail);
+    setSearchEnabled(true);
+    RunOutcome outcome;
+    outcome.kind = RunOutcome::Kind::FirstPageFailed;
+    outcome.status = m_firstPageFailure;
+    outcome.detail = m_firstPageDetail;
+    outcome.searchAddress = m_searchUrl;
+    emit runEnded(outcome);
 }
 
 void SearchRun::setProgress(int done, int total)
@@ -137,22 +155,29 @@ void SearchRun::setProgress(int done, int total)
     emit progressChanged(done, total);
 }
 
-void SearchRun::downloadBegin()
+void SearchRun::pageDone()
 {
-    // After the end of a run that has more to say than "done", the blank page does not hide it.
-    if (m_runEnded && endText() != doneText())
-        m_status.setActivity(endText(), endDetail());
-    else
+    if (m_pagesTotal > 0)
+        setProgress(m_pagesDone + 1, m_pagesTotal);
+}
+
+void SearchRun::downloadBegin(NavigationId navigation)
+{
+    if (navigation == m_blankNavigation && m_phase == Phase::Ended && endText() != doneText())
+        return; // the blank page after a run that has more to say than "done" does not hide it
+    if (navigation == m_blankNavigation || pageOf(navigation))
         m_status.setActivity(searchingText());
 }
 
-void SearchRun::navigateError(const QString& address, const NavigateFailure& failure)
+void SearchRun::navigateError(const QString& address, const NavigateFailure& failure, NavigationId navigation)
 {
-    if (!m_pageUnderWay)
-        return;      // not a result page of this run (the blank page, or a page loaded by hand)
-    m_judged = true; // a page that did not load is no answer of the engine's
+    PageRecord* page = pageOf(navigation);
+    if (!page || page->state != PageRecord::State::Loading)
+        return; // not a page of this run, or one it gave up on
+    page->state = PageRecord::State::Failed;
+    page->judged = true; // a page that did not load is no answer of the engine's
     m_lastFailureDetail = FailureDetail(address, failure);
-    if (m_page == 1 && !m_secondSearch) {
+    if (page->number == 1) {
         m_firstPageFailure = u"查询失败："_s + FailureReason(failure);
         m_firstPageDetail = m_lastFailureDetail;
     } else {
@@ -160,78 +185,98 @@ void SearchRun::navigateError(const QString& address, const NavigateFailure& fai
     }
 }
 
-void SearchRun::downloadComplete()
+void SearchRun::downloadComplete(NavigationId navigation)
 {
-    const QPointer<SearchRun> alive(this);
-    if (m_abandoned > 0 && browserBusy()) {
-        // The report of a navigation this run gave up: the document is still the one it replaces.
-        --m_abandoned;
+    if (navigation != 0 && navigation == m_blankNavigation) {
+        // The blank page that closed the run: the status says how the run ended, the timer stays disarmed.
+        if (m_phase == Phase::Ended)
+            m_status.setActivity(endText(), endDetail());
         return;
     }
+    PageRecord* page = currentPage();
+    if (!page || page->navigation != navigation || page->state == PageRecord::State::Abandoned)
+        return; // not the page the run is on
+    if (m_walking.contains(navigation))
+        return; // the walk under way reads this very document
+    const bool first = page->state == PageRecord::State::Loading;
+    if (first)
+        page->state = PageRecord::State::Loaded;
+
+    const QPointer<SearchRun> alive(this);
     const quint64 search = m_search;
+    const PageRecord walked = *page; // the list of records may change while the walk pumps events
     const int rowsBefore = m_results.count();
     const int queuedBefore = m_pageQueue.count();
-    const int page = m_page;
+    if (walked.state != PageRecord::State::Failed)
+        walk(walked);
+    else
+        m_status.setTally(u"共["_s + QString::number(m_results.count()) + u"个资源]"_s);
+    if (!alive || m_search != search)
+        return; // a new search began inside the walk: this page is no longer its business
+    if (m_results.count() > rowsBefore)
+        emit rowsHarvested(walked.number, rowsBefore, m_results.count() - rowsBefore);
+    if (!alive || m_search != search)
+        return;
+    page = pageOf(navigation);
+    if (!page)
+        return;
+    if (first)
+        pageDone();
+    judgePage(*page, m_results.count() > rowsBefore || m_pageQueue.count() > queuedBefore);
+    completionTail();
+}
+
+void SearchRun::walk(const PageRecord& page)
+{
+    const QPointer<SearchRun> alive(this);
+    const quint64 search = m_search;
+    m_walking.append(page.navigation);
     try {
-        // The count is read once; every other value comes from the document current at that moment, so a
-        // walk that outlives its page goes on over the next one and stops at the first read that fails.
+        if (m_browser.documentNavigation() != page.navigation)
+            throw BrowserError("the document is not the page's");
+        // The count is read once; every other value comes from the document at the moment it is read.
         const int count = m_browser.linkCount();
         for (int index = 0; index < count; ++index) {
-            visitLink(index);
+            visitLink(index, page.number);
             const auto pump = m_pumpEvents; // the pump may replace or destroy the stored one
             if (pump)
                 pump();
             if (!alive)
                 return;
-            if (m_search != search)
-                return; // a new search began inside the walk: this page is no longer its business
+            if (m_search != search || m_browser.documentNavigation() != page.navigation)
+                throw BrowserError("the page was left during its walk");
         }
         m_status.setTally(u"共["_s + QString::number(m_results.count()) + u"个资源]"_s);
     } catch (const std::exception&) {
-        // A failing read ends the walk; the lines appended so far stay and the tally is left alone.
+        // A failing read ends the walk; the rows added so far stay and the tally is left alone.
     }
-    if (m_search == search && m_results.count() > rowsBefore)
-        emit rowsHarvested(page, rowsBefore, m_results.count() - rowsBefore);
-    if (!alive)
-        return;
-    judgePage(m_results.count() > rowsBefore || m_pageQueue.count() > queuedBefore);
-    completionTail();
+    m_walking.removeLast();
 }
 
-void SearchRun::visitLink(int index)
+void SearchRun::visitLink(int index, int pageNumber)
 {
-    // Each value is read afresh where it is used.
-    if (linkAddress(index).contains(u"&first=") && !m_secondSearch && leadsToThisEngine(linkAddress(index))) {
+    const QString address = linkAddress(index);
+    if (pageNumber == 1 && !m_secondSearch && address.contains(u"&first=") && leadsToThisEngine(address)) {
         const bool room = m_pageLimit <= 0 || m_pageQueue.count() + 1 < m_pageLimit;
-        if (room && !m_pageQueue.contains(linkAddress(index))) {
-            m_pageQueue.append(linkAddress(index));
-            if (m_pagesTotal > 0)
-                setProgress(m_pagesDone, m_pagesTotal + 1);
-        }
+        if (room && m_pageQueue.append(address) && m_pagesTotal > 0)
+            setProgress(m_pagesDone, m_pagesTotal + 1);
     }
-    if (containsIgnoringAsciiCase(linkAddress(index), "/SOFT/"_L1)) {
-        if (containsIgnoringAsciiCase(linkAddress(index), ".HTM"_L1))
-            visitResult(index);
-    }
+    if (containsIgnoringAsciiCase(address, "/SOFT/"_L1) && containsIgnoringAsciiCase(address, ".HTM"_L1))
+        visitResult(index, pageNumber);
 }
 
-void SearchRun::visitResult(int index)
+void SearchRun::visitResult(int index, int pageNumber)
 {
-    const int row = m_results.rowOf(linkAddress(index));
+    const QString address = linkAddress(index);
+    const int row = m_results.rowOf(address);
     if (row < 0) {
-        const QString entry = resultEntry(index);
-        if (m_results.append(entry, linkAddress(index)) && m_browser.inHeading(index))
-            m_headingRows.insert(m_results.count() - 1);
+        m_results.append({m_browser.innerText(index), address, pageNumber, m_browser.inHeading(index)});
         return;
     }
     // The engine links each result twice, from the site's name above it and from its title in a heading:
-    // the title names the page.
-    if (!m_headingRows.contains(row) && m_browser.inHeading(index)) {
-        // Only the text: the row keeps the address it was listed under, which never holds the delimiter.
-        const QString held = m_results.line(row);
-        m_results.replaceLine(row, m_browser.innerText(index) + held.sliced(held.lastIndexOf(u"<|>"_s)));
-        m_headingRows.insert(row);
-    }
+    // the title names the page. The row keeps the address it was listed under.
+    if (!m_results.at(row).titled && m_browser.inHeading(index))
+        m_results.retitle(row, m_browser.innerText(index));
 }
 
 bool SearchRun::leadsToThisEngine(const QString& address) const
@@ -259,21 +304,13 @@ QString SearchRun::linkAddress(int index) const
     return m_unwrapped->second;
 }
 
-QString SearchRun::resultEntry(int index) const
+void SearchRun::judgePage(PageRecord& page, bool harvested)
 {
-    const QString text = m_browser.innerText(index);
-    const QString address = linkAddress(index);
-    return text + u"<|>"_s + address;
-}
-
-void SearchRun::judgePage(bool harvested)
-{
-    // Only a page of this run that loaded, once, and only once the browser is done with it.
-    if (!m_pageUnderWay || m_judged || m_runEnded || browserBusy())
+    // A page of this run that loaded is judged once.
+    if (page.judged || m_phase == Phase::Ended)
         return;
-    m_judged = true;
+    page.judged = true;
     try {
-        const bool firstPage = m_pagerAddress.isEmpty();
         switch (classifyResultPage(m_browser)) {
         case PageKind::Challenge:
             stopPaging(u"搜索引擎要求验证"_s, RunOutcome::Kind::Challenge);
@@ -288,29 +325,29 @@ void SearchRun::judgePage(bool harvested)
         case PageKind::Results:
             break;
         }
-        if (firstPage) {
+        if (page.number == 1) {
             const QStringList addresses = resultAddresses(m_browser);
             m_firstPageAddresses = QSet<QString>(addresses.cbegin(), addresses.cend());
             return;
         }
         // Walked all the same: one row per address, so the first page again lists nothing new.
-        const int firstAsked = QUrlQuery(QUrl(m_pagerAddress)).queryItemValue(u"first"_s).toInt();
+        const int firstAsked = QUrlQuery(QUrl(page.address)).queryItemValue(u"first"_s).toInt();
         if (servesPageOneAgain(m_browser, firstAsked, m_firstPageAddresses))
             stopPaging(u"搜索引擎未提供更多页面"_s, RunOutcome::Kind::NoMorePages);
     } catch (const std::exception&) {
-        // A browser that cannot tell what the page holds leaves it to the walk alone, as before.
+        // A browser that cannot tell what the page holds leaves it to the walk alone.
     }
 }
 
 void SearchRun::stopPaging(const QString& text, RunOutcome::Kind kind)
 {
-    // The rest of the queue would be more of the same: the run ends at the next tick, as when it runs out.
+    // The rest of the queue would be more of the same: the run ends when it would have run out.
     m_engineStop = text;
     m_stopKind = kind;
     m_secondSearch = true;
     while (m_pageQueue.count() > 0)
         m_pageQueue.removeFirst();
-    setProgress(m_pagesDone, m_pagesDone + 1);
+    setProgress(m_pagesDone, m_pagesDone);
     if (kind != RunOutcome::Kind::NoMorePages && !m_offered) {
         m_offered = true;
         emit browserOfferChanged(true);
@@ -335,79 +372,114 @@ QString SearchRun::endDetail() const
 
 void SearchRun::completionTail()
 {
-    if (m_browser.Busy())
+    if (m_phase == Phase::Ended || m_phase == Phase::Idle)
         return;
-    if (m_pageUnderWay) {
-        // Counted once, however many times the page reports completion, loaded or failed.
-        m_pageUnderWay = false;
-        setProgress(m_pagesDone + 1, m_pagesTotal);
-    }
-    if (m_runEnded) {
-        // The blank page that closed the run: keep the timer disarmed, only settle the status.
-        m_status.setActivity(endText(), endDetail());
-        return;
-    }
-    for (const Speed& speed : speeds) {
-        if ((m_speedText ? m_speedText() : QString()) == speed.text) {
-            m_timer.setInterval(speed.period);
+    const QString speed = m_speedText ? m_speedText() : QString();
+    for (const Speed& entry : speeds) {
+        if (speed == entry.text) {
+            m_timer.setInterval(entry.period);
             break;
         }
     }
     m_timer.setEnabled(true);
-    // A failed first page and an engine that would not answer are said from that completion on; failed
-    // later pages and the end of the engine's pages wait for the end of the run.
+    // A failed first page and an engine that would not answer are said from that completion on; failed later
+    // pages and the end of the engine's pages wait for the end of the run.
     if (!m_firstPageFailure.isEmpty())
         m_status.setActivity(m_firstPageFailure, m_firstPageDetail);
     else if (!m_engineStop.isEmpty() && m_stopKind != RunOutcome::Kind::NoMorePages)
         m_status.setActivity(m_engineStop, m_browser.LocationURL());
     else
         m_status.setActivity(doneText());
+
+    if (m_endsAtLastPage && m_pageQueue.count() == 0) {
+        endRun();
+        return;
+    }
+    if (m_stepDue) {
+        // The tick came while this page was on its way: a full period has passed since the last navigation,
+        // so the next page goes now, and the next tick a full period after it.
+        m_stepDue = false;
+        m_timer.setEnabled(false);
+        m_timer.setEnabled(true);
+        step();
+    }
 }
 
 void SearchRun::pageStep()
 {
     try {
-        // A page still on its way is never abandoned: the period is the least gap between two loads, and the
-        // browser's deadline bounds the wait.
-        if (m_pageUnderWay)
+        const PageRecord* page = currentPage();
+        // A page still on its way, or being walked, is never abandoned: the period is the least gap between
+        // two loads, and the browser's deadline bounds the wait.
+        if (!m_walking.isEmpty() || (page && page->state == PageRecord::State::Loading)) {
+            m_stepDue = true;
             return;
-        m_secondSearch = true;
-        if (m_pageQueue.count() > 0) {
-            const QString address = m_pageQueue.line(0);
-            m_browser.NavigateFrom(address, m_pageLocation);
-            // Only a navigation that started gives up its line; a failed one is tried again next tick.
-            m_pageQueue.removeFirst();
-            ++m_page;
-            m_pagerAddress = address;
-            m_judged = false;
-            m_pageUnderWay = m_pagesTotal > 0;
-        } else {
-            endRun();
         }
+        step();
     } catch (const std::exception&) {
         // The paging step drops every error.
     }
 }
 
+void SearchRun::step()
+{
+    m_secondSearch = true;
+    m_phase = Phase::Paging;
+    if (m_pageQueue.count() == 0) {
+        endRun();
+        return;
+    }
+    const QString address = m_pageQueue.line(0);
+    navigateTo(address, m_pageLocation);
+    // Only a navigation that started gives up its line; a failed one is tried again at the next tick.
+    m_pageQueue.removeFirst();
+}
+
+void SearchRun::navigateTo(const QString& address, const QString& referrer)
+{
+    const NavigationId navigation = m_browser.NavigateFrom(address, referrer);
+    if (PageRecord* page = currentPage(); page && page->state == PageRecord::State::Loading) {
+        page->state = PageRecord::State::Abandoned;
+        pageDone();
+    }
+    m_pages.append({int(m_pages.size()) + 1, address, navigation});
+}
+
+void SearchRun::loadQueuedPage(int row)
+{
+    const QString address = m_pageQueue.line(row);
+    if (m_phase == Phase::Idle || m_phase == Phase::Ended)
+        m_phase = Phase::Paging;
+    navigateTo(address, m_pageLocation);
+    if (m_pagesTotal > 0)
+        setProgress(m_pagesDone, m_pagesTotal + 1);
+}
+
 void SearchRun::endRun()
 {
-    const bool first = !m_runEnded;
+    const bool first = m_phase != Phase::Ended;
+    m_phase = Phase::Ended;
+    m_stepDue = false;
     m_status.setActivity(endText(), endDetail());
     m_timer.setEnabled(false);
     setSearchEnabled(true);
-    m_runEnded = true;
-    m_pageUnderWay = false;
     setProgress(0, 0);
-    if (first && m_page > 0) {
+    if (first && !m_pages.isEmpty()) {
         RunOutcome outcome;
         outcome.kind = !m_firstPageFailure.isEmpty() ? RunOutcome::Kind::FirstPageFailed : m_stopKind;
         outcome.status = endText();
         outcome.detail = endDetail();
         outcome.failedPages = m_failedPages;
+        for (const PageRecord& page : std::as_const(m_pages))
+            outcome.pagesLoaded += page.state == PageRecord::State::Loaded ? 1 : 0;
         outcome.searchAddress = m_searchUrl;
         emit runEnded(outcome);
     }
-    m_browser.Navigate(u"about:blank"_s);
+    try {
+        m_blankNavigation = m_browser.Navigate(u"about:blank"_s);
+    } catch (const std::exception&) {
+        // The blank page only rests the browser; a run is over without it.
+    }
 }
 
 } // namespace kestrova

@@ -2,6 +2,7 @@
 
 #include "browser/WebBrowser.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -13,6 +14,9 @@
 
 namespace kestrova {
 
+class PageTimer;
+class ResultList;
+class StatusLine;
 class UniqueLineList;
 
 // How a run ended, as the window and the terminal front end say it.
@@ -20,7 +24,7 @@ struct RunOutcome
 {
     enum class Kind {
         Finished,        // every queued page was tried; failedPages of them did not load
-        FirstPageFailed, // the first result page did not load: nothing was searched
+        FirstPageFailed, // the first result page did not load (or the search could not start): nothing was searched
         Challenge,       // the engine asked to verify a person instead of answering
         EmptySkeleton,   // the engine answered with a page that holds no results and says nothing
         NoMorePages,     // the engine stopped serving further pages; the rows found so far stand
@@ -29,38 +33,73 @@ struct RunOutcome
     QString status;      // the activity text the run ended with
     QString detail;      // the whole reason, address and error as the network layer gave them
     int failedPages = 0; // result pages that did not load
+    int pagesLoaded = 0; // result pages that loaded
     QUrl searchAddress;  // the first result page's address, for opening the search in a real browser
 };
-class StatusLine;
-class PageTimer;
 
-// The finder's own logic: starting a search, harvesting every completed page and pacing the run
-// through the queued result pages. It drives a browser and fills two line lists, the status line and
-// the page timer; it holds no widget, so the window only binds its controls to it.
+// A result page of a run and what became of it.
+struct PageRecord
+{
+    enum class State {
+        Loading,   // the browser was sent to it and has not reported it complete
+        Loaded,    // it completed and its document was walked
+        Failed,    // it did not load (the browser said why)
+        Abandoned, // the run sent the browser elsewhere before it completed
+    };
+    int number = 0; // 1 for the first result page
+    QString address;
+    NavigationId navigation = 0;
+    State state = State::Loading;
+    bool judged = false; // what kind of page it is has been read (once)
+};
+
+// The finder's own logic: starting a search, harvesting every completed page and pacing the run through the
+// queued result pages. It drives a browser and fills the result list, the page queue, the status line and
+// the page timer; it holds no widget and connects to nothing: SearchSession forwards the browser's reports
+// and the timer's ticks to it.
 //
-// The run connects to nothing itself: whoever binds it forwards the browser's DownloadBegin, NavigateError
-// and DownloadComplete and the timer's ticks, and ends the errors that downloadComplete() lets through (a
-// failing Busy read in the completion tail) before they reach the event loop.
+// A run goes Idle -> FirstPage -> Paging -> Ended. Each page the run sends the browser to has a record
+// holding the browser's number for that navigation: only that navigation's reports are taken, so a page
+// the run gave up on, the closing blank page and anything else the browser loads never touch the run.
 //
-// The result list holds one row per address (letter case ignored): the first link to an address makes
-// its row, and a later one that stands in a heading gives the row its text, unless a heading already did.
+// The walk of a page lets the event loop run between two links. What may arrive meanwhile, and what it does:
+//   - a tick of the page timer: held until the walk is over, then the paging step runs at once, so the
+//     browser never leaves a page that is being walked and every row is reported under its own page;
+//   - a new search: ends the walk (the lists it filled are gone);
+//   - another completion of the page being walked: ignored, the walk under way reads the same document;
+//   - begin, failure or completion of anything else: they are not the run's and change nothing.
+// Should the document change all the same (a browser that moves by itself), the walk stops at that link.
+//
+// The result list holds one row per address (letter case ignored): the first link to an address makes its
+// row, and a later one that stands in a heading gives the row its text, unless a heading already did.
 class SearchRun : public QObject
 {
     Q_OBJECT
 public:
-    SearchRun(WebBrowser& browser, UniqueLineList& results, UniqueLineList& pageQueue, StatusLine& status,
-              PageTimer& timer, QObject* parent = nullptr);
+    enum class Phase { Idle, FirstPage, Paging, Ended };
+
+    SearchRun(WebBrowser& browser, ResultList& results, UniqueLineList& pageQueue, StatusLine& status, PageTimer& timer,
+              QObject* parent = nullptr);
 
     void setSearchHost(const QString& host) { m_searchHost = host; }
+    QString searchHost() const { return m_searchHost; }
     // Result pages a run loads at most, the first included; 0 for every page the first one queues.
     void setPageLimit(int pages) { m_pageLimit = pages; }
-    // Where the speed selector's current text is read from, afresh at every idle completion.
+    // Where the speed selector's current text is read from, afresh at every completion.
     void setSpeedTextSource(std::function<QString()> source) { m_speedText = std::move(source); }
     // Runs between two links of a walk; by default it lets the event loop run so the window stays live.
     void setEventPump(std::function<void()> pump) { m_pumpEvents = std::move(pump); }
+    // Whether a run ends as soon as its last page is in (the terminal), or at the next tick (the window,
+    // whose timer paces even the end).
+    void setEndsAtLastPage(bool ends) { m_endsAtLastPage = ends; }
+
+    Phase phase() const { return m_phase; }
     bool secondSearch() const { return m_secondSearch; }
-    // How far the run is: result pages done (loaded, failed or left for the next one) of the pages it will
-    // load (the first page and every page queued from it). Both are 0 while no run is under way.
+    bool walking() const { return !m_walking.isEmpty(); }
+    // The pages of the latest search, in the order the browser was sent to them.
+    const QList<PageRecord>& pages() const { return m_pages; }
+    // How far the run is: result pages done (loaded, failed or given up) of the pages it will load (the first
+    // page and every page queued from it). Both are 0 while no run is under way.
     int pagesDone() const { return m_pagesDone; }
     int pagesTotal() const { return m_pagesTotal; }
     bool searchEnabled() const { return m_searchEnabled; }
@@ -68,18 +107,18 @@ public:
     QUrl searchAddress() const { return m_searchUrl; }
     void setSearchEnabled(bool enabled);
 
-    // The search button: reset the run, build the engine's address and load it.
+    // The search button: reset the run, build the engine's address and load it. A search that cannot start
+    // ends at once, said as a failure.
     void startSearch(const QString& query);
-    // Download begin: the activity text.
-    void downloadBegin();
-    // The browser could not load a page: remembered for the status texts of this run.
-    void navigateError(const QString& address, const kestrova::NavigateFailure& failure);
-    // Download complete: walk the document's links, then the completion tail. Throws what a failing Busy
-    // read throws; the walk's own failures are dropped.
-    void downloadComplete();
-    // The paging step, run by each tick of the page timer: load the next queued page, or end the run
-    // when the queue is empty.
+    // The browser's reports, each with the number of the navigation it is about.
+    void downloadBegin(NavigationId navigation);
+    void navigateError(const QString& address, const NavigateFailure& failure, NavigationId navigation);
+    void downloadComplete(NavigationId navigation);
+    // The paging step, run by each tick of the page timer: load the next queued page, or end the run when the
+    // queue is empty. A page still on its way is waited for; the step then runs as soon as it is in.
     void pageStep();
+    // Loads a page of the queue by hand, as a page of the run; the line stays in the queue.
+    void loadQueuedPage(int row);
 
 signals:
     void searchEnabledChanged(bool enabled);
@@ -95,70 +134,72 @@ signals:
     void progressChanged(int done, int total);
 
 private:
-    void visitLink(int index);
-    void visitResult(int index);
+    PageRecord* pageOf(NavigationId navigation);
+    PageRecord* currentPage();
+    void navigateTo(const QString& address, const QString& referrer);
+    void walk(const PageRecord& page);
+    void visitLink(int index, int pageNumber);
+    void visitResult(int index, int pageNumber);
     bool leadsToThisEngine(const QString& address) const;
-    QString endText() const;
+    QString linkAddress(int index) const;
     // Reads what kind of page the browser holds once its walk is over and stops the run where the engine
     // would not answer; harvested says whether the walk found anything on it.
-    void judgePage(bool harvested);
+    void judgePage(PageRecord& page, bool harvested);
     void stopPaging(const QString& text, RunOutcome::Kind kind);
-    QString endDetail() const;
-    bool browserBusy() const;
-    void endRun();
-    QString linkAddress(int index) const;
-    QString resultEntry(int index) const;
     void completionTail();
+    void step();
+    void endRun();
+    void failToStart(const QString& address, const QString& why);
+    QString endText() const;
+    QString endDetail() const;
     void setProgress(int done, int total);
+    void pageDone();
 
     WebBrowser& m_browser;
-    UniqueLineList& m_results;
+    ResultList& m_results;
     UniqueLineList& m_pageQueue;
     StatusLine& m_status;
     PageTimer& m_timer;
     QString m_searchHost = QStringLiteral("cn.bing.com");
     std::function<QString()> m_speedText;
     std::function<void()> m_pumpEvents;
+    bool m_endsAtLastPage = false;
+    int m_pageLimit = 0;
+
+    Phase m_phase = Phase::Idle;
+    bool m_secondSearch = false;
+    bool m_searchEnabled = true;
+    // Counts searches, so that a walk can tell a search started inside it and stop.
+    quint64 m_search = 0;
+    QList<PageRecord> m_pages;
+    // The blank page that closed the run; its completion only settles the status.
+    NavigationId m_blankNavigation = 0;
+    // The navigations of the walks under way, innermost last. A walk may run another handler, and a new
+    // search's first page may complete inside the walk of the old one (which stops as soon as it is back).
+    QList<NavigationId> m_walking;
+    // A tick came while a page was on its way or being walked: the step is due as soon as it is done.
+    bool m_stepDue = false;
+    int m_pagesDone = 0;
+    int m_pagesTotal = 0;
+    QUrl m_searchUrl;
+
     // The current page's address as last parsed, kept while the browser reports the same text.
     mutable QString m_pageLocation;
     mutable QUrl m_pageAddress;
     // The last address read on that page and what it stands for.
     mutable std::optional<std::pair<QString, QString>> m_unwrapped;
-    bool m_secondSearch = false;
-    bool m_searchEnabled = true;
-    // Set when a tick ended the run; the completions that follow (the blank page) must not re-arm the timer.
-    bool m_runEnded = false;
-    int m_pagesDone = 0;
-    int m_pagesTotal = 0;
-    int m_pageLimit = 0;
-    // A page the run sent the browser to has not yet completed with the browser idle.
-    bool m_pageUnderWay = false;
-    // Counts searches, so that a walk can tell a search started inside it and stop.
-    quint64 m_search = 0;
-    // Navigations this run abandoned whose completion the browser has yet to report; such a completion comes
-    // while the next page loads, over the document being replaced, and is not walked.
-    int m_abandoned = 0;
-    // Result page the browser is on: 1 for the first, 0 before it.
-    int m_page = 0;
-    // Rows whose text came from a link in a heading.
-    QSet<int> m_headingRows;
-    QUrl m_searchUrl;
+
     // Why the first result page failed, and the whole story; empty while it did not.
     QString m_firstPageFailure;
     QString m_firstPageDetail;
     QString m_lastFailureDetail;
     int m_failedPages = 0;
-    // Why the engine stopped the run (a check, an empty page, no further pages), said as it happens or at
-    // the end; empty while it did not.
+    // Why the engine stopped the run (a check, an empty page, no further pages); empty while it did not.
     QString m_engineStop;
     RunOutcome::Kind m_stopKind = RunOutcome::Kind::Finished;
     bool m_offered = false;
-    // The pager address the browser was sent to for the page under way; empty for the first page.
-    QString m_pagerAddress;
     // The result addresses of the first page, to tell it when the engine serves it again.
     QSet<QString> m_firstPageAddresses;
-    // The page under way has been judged (a page may report completion more than once).
-    bool m_judged = false;
 };
 
 } // namespace kestrova

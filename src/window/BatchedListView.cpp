@@ -1,6 +1,9 @@
 #include "window/BatchedListView.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+
+#include <memory>
 
 namespace kestrova {
 
@@ -32,8 +35,40 @@ bool isInput(const QEvent* event)
 
 BatchedListView::BatchedListView(QWidget* parent) : QListView(parent)
 {
+    m_now = [clock = std::make_shared<QElapsedTimer>()] {
+        if (!clock->isValid())
+            clock->start();
+        return clock->elapsed();
+    };
     m_release.setSingleShot(true);
-    connect(&m_release, &QTimer::timeout, this, &BatchedListView::releaseRows);
+    connect(&m_release, &QTimer::timeout, this, &BatchedListView::releaseIfDue);
+}
+
+qint64 BatchedListView::sinceLayout() const
+{
+    return m_lastLayout < 0 ? -1 : m_now() - m_lastLayout;
+}
+
+void BatchedListView::releaseIfDue()
+{
+    if (!holdsRows())
+        return;
+    const qint64 since = sinceLayout();
+    if (since >= 0 && since < m_interval) {
+        m_release.start(int(m_interval - since));
+        return;
+    }
+    releaseRows();
+}
+
+void BatchedListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // A held row has no place yet, and rows waiting for a layout get one with everything else: repainting
+    // them now would lay out the whole list for one changed row (a retitle per result on the engine's pages).
+    const bool waiting = m_layoutPending || (holdsRows() && topLeft.row() >= m_heldFirst);
+    if (waiting && topLeft.parent() == rootIndex())
+        return;
+    QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void BatchedListView::setModel(QAbstractItemModel* model)
@@ -54,7 +89,7 @@ void BatchedListView::doItemsLayout()
     // A layout reads every row of the model: it takes the held ones in too.
     dropRows();
     m_layoutPending = false;
-    m_sinceLayout.start();
+    m_lastLayout = m_now();
     QListView::doItemsLayout();
 }
 
@@ -85,7 +120,8 @@ void BatchedListView::rowsInserted(const QModelIndex& parent, int start, int end
         return;
     }
     releaseRows();
-    const bool recent = m_sinceLayout.isValid() && m_sinceLayout.elapsed() < m_interval;
+    const qint64 since = sinceLayout();
+    const bool recent = since >= 0 && since < m_interval;
     // While a layout is still to come, telling the list view costs nothing: that layout takes the row in.
     if (m_layoutPending || !recent || parent != rootIndex()) {
         QListView::rowsInserted(parent, start, end);
@@ -94,7 +130,7 @@ void BatchedListView::rowsInserted(const QModelIndex& parent, int start, int end
     }
     m_heldFirst = start;
     m_heldLast = end;
-    m_release.start(int(m_interval - m_sinceLayout.elapsed()));
+    m_release.start(int(m_interval - since));
 }
 
 void BatchedListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)

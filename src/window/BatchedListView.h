@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QListView>
 #include <QTimer>
+
+#include <functional>
 
 namespace kestrova {
 
@@ -21,6 +22,10 @@ public:
     void setLayoutInterval(int milliseconds) { m_interval = milliseconds; }
     int layoutInterval() const { return m_interval; }
     bool holdsRows() const { return m_heldFirst >= 0; }
+    // The clock the period is measured on, in milliseconds; a steady clock unless a test moves its own.
+    void setClock(std::function<qint64()> now) { m_now = std::move(now); }
+    // Hands the held rows over once the period since the last layout is over; the view's own timer calls it.
+    void releaseIfDue();
 
     void setModel(QAbstractItemModel* model) override;
     void reset() override;
@@ -30,6 +35,7 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected slots:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles = {}) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
@@ -44,8 +50,11 @@ private:
     void placeHeldRows();
     void dropRows();
 
+    qint64 sinceLayout() const;
+
     int m_interval = 50;
-    QElapsedTimer m_sinceLayout;
+    std::function<qint64()> m_now;
+    qint64 m_lastLayout = -1; // on m_now's clock; -1 before the first
     // Rows the list view has been told of but not yet laid out.
     bool m_layoutPending = false;
     int m_heldFirst = -1;

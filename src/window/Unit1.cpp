@@ -3,10 +3,7 @@
 #include "ui_Unit1.h"
 
 #include "browser/WebBrowser.h"
-#include "search/PageTimer.h"
-#include "search/SearchRun.h"
-#include "search/StatusLine.h"
-#include "search/UniqueLineList.h"
+#include "search/SearchSession.h"
 #include "window/BuildValues.h"
 #include "window/GetLinks.h"
 
@@ -134,14 +131,14 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
 
 TForm1::~TForm1()
 {
-    // The children outlive this body: a browser that reports as it goes must find no handler left.
-    m_browser->disconnect(this);
-    m_timer->disconnect(this);
+    // The children outlive this body: the session must report to no handler of a window half gone.
+    m_session->close();
+    m_session->disconnect(this);
 }
 
 void TForm1::setSearchHost(const QString& host)
 {
-    m_run->setSearchHost(host);
+    m_session->run().setSearchHost(host);
 }
 
 void TForm1::applyStoredFonts()
@@ -178,38 +175,39 @@ void TForm1::applyStoredFonts()
 
 void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer)
 {
-    // One owner each. The browser, the two lists, the status line and the timer are children (the control
-    // WebBrowser1 marks the browser's place beyond the right edge), so tests find them by name; the run is a
-    // member, destroyed before QWidget's destructor deletes the children it walks and pages through.
-    m_browser = browser.release();
-    m_browser->setParent(m_ui->WebBrowser1);
-    m_browser->setObjectName(QStringLiteral("WebBrowser1Engine"));
-    m_results = new UniqueLineList(this);
-    m_results->setObjectName(QStringLiteral("ListBox_TitleLines"));
-    m_pageQueue = new UniqueLineList(this);
-    m_pageQueue->setObjectName(QStringLiteral("ListBox_LinkLines"));
-    m_status = new StatusLine(this);
-    m_timer = timer.release();
-    m_timer->setParent(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_ui->ListBox_Title->setModel(m_results);
-    m_ui->ListBox_Link->setModel(m_pageQueue);
+    // The session owns the browser, the lists, the status line and the timer; as a child of the window it
+    // goes before the controls that show them. The browser's reports and the timer's ticks enter through the
+    // handlers below, each a thin call back into the session.
+    m_session = new SearchSession(std::move(browser), std::move(timer), this);
+    m_session->setObjectName(QStringLiteral("SearchSession"));
+    m_session->setRoutes({
+        [this](NavigationId navigation) { WebBrowser1DownloadBegin(navigation); },
+        [this](const QString& address, const NavigateFailure& failure, NavigationId navigation) {
+            WebBrowser1NavigateError(address, failure, navigation);
+        },
+        [this](NavigationId navigation) { WebBrowser1DownloadComplete(navigation); },
+        [this] { Timer1Timer(); },
+    });
+    connect(m_session, &SearchSession::errorReported, this,
+            [this](const QString& message) { m_desktop->showError(this, message); });
+    SearchRun& run = m_session->run();
+    run.setSearchHost(build::SearchHost);
+    run.setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
+    run.setEventPump([] { QCoreApplication::processEvents(); });
+    m_ui->ListBox_Title->setModel(&m_session->results());
+    m_ui->ListBox_Link->setModel(&m_session->pageQueue());
 
-    m_run = std::make_unique<SearchRun>(*m_browser, *m_results, *m_pageQueue, *m_status, *m_timer);
-    m_run->setSearchHost(build::SearchHost);
-    m_run->setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
-    m_run->setEventPump([] { QCoreApplication::processEvents(); });
-
-    m_ui->Button_Search1->setEnabled(m_run->searchEnabled());
-    connect(m_run.get(), &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
-    connect(m_status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
+    m_ui->Button_Search1->setEnabled(run.searchEnabled());
+    connect(&run, &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
+    StatusLine& status = m_session->status();
+    connect(&status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
     // Panel 0 is too narrow for why a page failed: the whole reason is its tooltip and description.
     const QString panelDescription = m_ui->StatusBar1Panel0->accessibleDescription();
-    connect(m_status, &StatusLine::detailChanged, this, [this, panelDescription](const QString& detail) {
+    connect(&status, &StatusLine::detailChanged, this, [this, panelDescription](const QString& detail) {
         m_ui->StatusBar1Panel0->setToolTip(detail);
         m_ui->StatusBar1Panel0->setAccessibleDescription(detail.isEmpty() ? panelDescription : detail);
     });
-    connect(m_status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
+    connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
 
     // How far the paging run is, at the right end of the status bar over the tally's empty end, so both
     // panels keep their places and texts. Hidden while no run is under way.
@@ -223,7 +221,7 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     small.setPixelSize(11);
     m_progress->setFont(small);
     m_progress->hide();
-    connect(m_run.get(), &SearchRun::progressChanged, this, &TForm1::showProgress);
+    connect(&run, &SearchRun::progressChanged, this, &TForm1::showProgress);
 
     // When the engine will not answer this client, the user can open the very search in a real browser and
     // pass its check there. It stands left of the progress bar, hidden until it is offered.
@@ -237,7 +235,7 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     m_openInBrowser->setGeometry(m_progress->x() - 112, 1, 108, m_ui->StatusBar1->height() - 2);
     m_openInBrowser->hide();
     connect(m_openInBrowser, &QPushButton::clicked, this, &TForm1::Button_OpenInBrowserClick);
-    connect(m_run.get(), &SearchRun::browserOfferChanged, m_openInBrowser, &QWidget::setVisible);
+    connect(&run, &SearchRun::browserOfferChanged, m_openInBrowser, &QWidget::setVisible);
 }
 
 void TForm1::showProgress(int done, int total)
@@ -262,11 +260,8 @@ void TForm1::bindEvents()
     connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(m_ui->ComboBox_Search, &QComboBox::editTextChanged, this, &TForm1::ComboBox_SearchChange);
-    connect(m_browser, &WebBrowser::DownloadBegin, this, &TForm1::WebBrowser1DownloadBegin);
-    connect(m_browser, &WebBrowser::NavigateError, this, &TForm1::WebBrowser1NavigateError);
-    connect(m_browser, &WebBrowser::DownloadComplete, this, &TForm1::WebBrowser1DownloadComplete);
-    connect(m_browser, &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2, Qt::DirectConnection);
-    connect(m_timer, &PageTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(&m_session->browser(), &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2,
+            Qt::DirectConnection);
 
     // Clicks on pictures and labels, focus and double clicks have no signal of their own.
     for (QObject* watched : std::initializer_list<QObject*>{
@@ -295,7 +290,7 @@ void TForm1::addResultMenu()
     };
     connect(m_ui->ListBox_Title->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
     // Clearing the list (a new search) resets the selection without a selectionChanged.
-    connect(m_results, &QAbstractItemModel::modelReset, this, followSelection);
+    connect(&m_session->results(), &QAbstractItemModel::modelReset, this, followSelection);
     followSelection();
 }
 
@@ -413,28 +408,24 @@ template <typename Step> void TForm1::reportErrors(Step&& step)
 
 void TForm1::Button_Search1Click()
 {
-    reportErrors([this] { m_run->startSearch(m_ui->ComboBox_Search->currentText()); });
+    m_session->startSearch(m_ui->ComboBox_Search->currentText());
 }
 
-void TForm1::WebBrowser1DownloadComplete()
+void TForm1::WebBrowser1DownloadComplete(quint64 navigation)
 {
-    // The walk drops its own failures; what the completion tail raises (a Busy read that fails) is shown.
-    reportErrors([this] { m_run->downloadComplete(); });
+    m_session->downloadComplete(navigation);
 }
 
 void TForm1::Button_Search2Click()
 {
-    reportErrors([this] { m_run->pageStep(); });
+    m_session->pageStep();
 }
 
 void TForm1::ListBox_LinkDblClick()
 {
-    reportErrors([this] {
-        const int row = selectedRow(m_ui->ListBox_Link);
-        if (row < 0)
-            return;
-        m_browser->Navigate(m_pageQueue->line(row));
-    });
+    const int row = selectedRow(m_ui->ListBox_Link);
+    if (row >= 0)
+        m_session->loadQueuedPage(row);
 }
 
 void TForm1::ListBox_TitleDblClick()
@@ -445,7 +436,7 @@ void TForm1::ListBox_TitleDblClick()
             return;
         // The entry comes from a web page: only a web address is handed to the desktop, never a file,
         // a script or a piece of the link text.
-        const QUrl url(ResultEntryAddress(m_results->line(row)));
+        const QUrl url(ResultEntryAddress(m_session->results().line(row)));
         const QString scheme = url.scheme();
         if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
             m_desktop->openUrl(url);
@@ -478,7 +469,7 @@ void TForm1::ComboBox_SearchEnter()
 
 void TForm1::ComboBox_SearchChange()
 {
-    reportErrors([this] { m_run->setSearchEnabled(true); });
+    m_session->setSearchEnabled(true);
 }
 
 void TForm1::ComboBox_SearchDblClick()
@@ -518,14 +509,14 @@ void TForm1::Image1Click()
     reportErrors([this] { linkOut(build::BannerSiteUrl, QStringLiteral("/?qq=tamsolo")); });
 }
 
-void TForm1::WebBrowser1NavigateError(const QString& address, const NavigateFailure& failure)
+void TForm1::WebBrowser1NavigateError(const QString& address, const NavigateFailure& failure, quint64 navigation)
 {
-    reportErrors([&] { m_run->navigateError(address, failure); });
+    m_session->navigateError(address, failure, navigation);
 }
 
-void TForm1::WebBrowser1DownloadBegin()
+void TForm1::WebBrowser1DownloadBegin(quint64 navigation)
 {
-    reportErrors([this] { m_run->downloadBegin(); });
+    m_session->downloadBegin(navigation);
 }
 
 void TForm1::MenuItem_CopyAddressClick()
@@ -538,7 +529,7 @@ void TForm1::MenuItem_CopyAddressClick()
         // Each address is read as a double click reads it, in the list's order, one a line.
         QStringList addresses;
         for (int row : std::as_const(rows)) {
-            const QString address = ResultEntryAddress(m_results->line(row));
+            const QString address = ResultEntryAddress(m_session->results().line(row));
             if (!address.isEmpty())
                 addresses.append(address);
         }
@@ -551,7 +542,7 @@ void TForm1::Button_OpenInBrowserClick()
 {
     reportErrors([this] {
         // Exactly the address the hidden browser was sent to for the first page; nothing before a search.
-        const QUrl address = m_run->searchAddress();
+        const QUrl address = m_session->run().searchAddress();
         if (address.isValid() && !address.isEmpty())
             m_desktop->openUrl(address);
     });

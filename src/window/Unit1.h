@@ -19,15 +19,12 @@ class TForm1;
 
 namespace kestrova {
 
+class SearchSession;
 class WebBrowser;
 struct NavigateFailure;
-class UniqueLineList;
-class StatusLine;
-class PageTimer;
-class SearchRun;
 
 // The main window. Its controls come from the stored layout (Unit1.ui) under their own names; the
-// handlers are named after control and event and leave the search itself to SearchRun.
+// handlers are named after control and event, each a thin call into the search session.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -41,10 +38,11 @@ public:
 
     // Where searches go; a fixed value of the build, changed only by tests that serve their own engine.
     void setSearchHost(const QString& host);
+    SearchSession& session() { return *m_session; }
 
 public slots:
     void Button_Search1Click();
-    void WebBrowser1DownloadComplete();
+    void WebBrowser1DownloadComplete(quint64 navigation);
     void Button_Search2Click();
     void ListBox_LinkDblClick();
     void ListBox_TitleDblClick();
@@ -59,9 +57,10 @@ public slots:
     void Button1Click();
     void Label4Click();
     void Image1Click();
-    void WebBrowser1DownloadBegin();
+    void WebBrowser1DownloadBegin(quint64 navigation);
     // The hidden browser could not load a page.
-    void WebBrowser1NavigateError(const QString& address, const kestrova::NavigateFailure& failure);
+    void WebBrowser1NavigateError(const QString& address, const kestrova::NavigateFailure& failure,
+                                  quint64 navigation);
     // The result list's context menu ("复制地址" also on Ctrl+C).
     void MenuItem_CopyAddressClick();
     void MenuItem_OpenClick();
@@ -90,12 +89,7 @@ private:
 
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<Desktop> m_desktop;
-    WebBrowser* m_browser = nullptr;
-    UniqueLineList* m_results = nullptr;
-    UniqueLineList* m_pageQueue = nullptr;
-    StatusLine* m_status = nullptr;
-    PageTimer* m_timer = nullptr;
-    std::unique_ptr<SearchRun> m_run;
+    SearchSession* m_session = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_openInBrowser = nullptr;
     QAction* m_copyAddress = nullptr;

@@ -8,6 +8,7 @@ using namespace Qt::StringLiterals;
 using kestrova::extractLinks;
 using kestrova::Link;
 using kestrova::LinkList;
+using kestrova::parsePage;
 
 namespace {
 
@@ -26,6 +27,8 @@ class HtmlLinksTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void pagesAreParsed_data();
+    void pagesAreParsed();
     void invalidUtf8BecomesReplacementCharacters();
     void baseHref_data();
     void baseHref();
@@ -34,6 +37,30 @@ private slots:
     void linkTextsStayWithinTheirBudget_data();
     void linkTextsStayWithinTheirBudget();
 };
+
+void HtmlLinksTest::pagesAreParsed_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<int>("links");
+
+    // Whatever the bytes, the parser makes a document of them: only its own failure says otherwise.
+    QTest::newRow("nothing at all") << QByteArray() << 0;
+    QTest::newRow("plain text") << QByteArray("no markup here") << 0;
+    QTest::newRow("a lone <") << QByteArray("<") << 0;
+    QTest::newRow("binary") << QByteArray::fromHex("89504e470d0a1a0a00000000ff") << 0;
+    QTest::newRow("a page") << QByteArray("<!DOCTYPE html><a href=\"/a\">a</a>") << 1;
+}
+
+void HtmlLinksTest::pagesAreParsed()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(int, links);
+    const kestrova::ParsedPage parsed = parsePage(page, pageAddress);
+    QVERIFY(parsed.parsed);
+    QCOMPARE(parsed.links.size(), links);
+    // A page that was not parsed is one no parse made.
+    QVERIFY(!kestrova::ParsedPage{}.parsed);
+}
 
 void HtmlLinksTest::invalidUtf8BecomesReplacementCharacters()
 {

@@ -2,20 +2,28 @@
 #include "browser/NetworkBrowser.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using kestrova::BrowserError;
 using kestrova::Link;
 using kestrova::LinkList;
+using kestrova::NavigateFailure;
+using kestrova::NavigationId;
 using kestrova::NetworkBrowser;
+using kestrova::ParsedPage;
 using kestrova::test::HttpRequest;
 using kestrova::test::HttpResponse;
 using kestrova::test::LocalHttpServer;
+using kestrova::test::ResponseGate;
 
 namespace {
 
@@ -27,18 +35,45 @@ QByteArray fixture(const QString& name)
     return file.readAll();
 }
 
-// Records the browser's notifications in order, with Busy as each one saw it.
+// Records the browser's notifications in order: with Busy as each one saw it (events), and with the
+// navigation each names and, for a completion, the navigation the document then came from (numbered).
 struct EventLog
 {
     explicit EventLog(NetworkBrowser& browser)
     {
-        QObject::connect(&browser, &NetworkBrowser::DownloadBegin, &browser,
-                         [this, &browser] { events << (browser.Busy() ? u"begin busy"_s : u"begin idle"_s); });
-        QObject::connect(&browser, &NetworkBrowser::DownloadComplete, &browser,
-                         [this, &browser] { events << (browser.Busy() ? u"complete busy"_s : u"complete idle"_s); });
+        QObject::connect(&browser, &NetworkBrowser::DownloadBegin, &browser, [this, &browser](NavigationId id) {
+            events << (browser.Busy() ? u"begin busy"_s : u"begin idle"_s);
+            numbered << begin(id);
+        });
+        QObject::connect(&browser, &NetworkBrowser::NavigateError, &browser,
+                         [this](const QString&, const NavigateFailure&, NavigationId id) { numbered << error(id); });
+        QObject::connect(&browser, &NetworkBrowser::DownloadComplete, &browser, [this, &browser](NavigationId id) {
+            events << (browser.Busy() ? u"complete busy"_s : u"complete idle"_s);
+            numbered << complete(id, browser.documentNavigation());
+        });
     }
+    static QString begin(NavigationId id) { return u"begin %1"_s.arg(id); }
+    static QString error(NavigationId id) { return u"error %1"_s.arg(id); }
+    // document: the navigation the current document came from as the completion is reported.
+    static QString complete(NavigationId id, NavigationId document)
+    {
+        return u"complete %1, document of %2"_s.arg(id).arg(document);
+    }
+
     QStringList events;
+    QStringList numbered;
 };
+
+// Qt's own complaints about the replies, such as a reply failed twice; every test ends with none.
+QStringList networkWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void recordNetworkWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(u"QNetworkReply"_s))
+        networkWarnings << message;
+    previousHandler(type, context, message);
+}
 
 LinkList links(const NetworkBrowser& browser)
 {
@@ -77,10 +112,19 @@ private slots:
     void refusedConnection();
     void pageSizeCap_data();
     void pageSizeCap();
+    void errorStatusDecidedOnHead_data();
+    void errorStatusDecidedOnHead();
     void timeout_data();
     void timeout();
+    void parseHeldPastTheDeadline();
+    void deadlineBeforeTheEventLoopRuns();
     void aboutBlankIsAsynchronous();
     void newNavigationAbandonsOld();
+    void documentChangesOnCompletion();
+    void navigationsAbandonedAtOnce();
+    void navigatingFromAFailure();
+    void receiverPumpsEvents_data();
+    void receiverPumpsEvents();
     void staleParseNeverReplacesNewerDocument();
     void readsGoToCurrentDocument();
     void pageFactReadsGoToCurrentDocument();
@@ -90,19 +134,31 @@ private slots:
 private:
     LocalHttpServer* m_server = nullptr;
     NetworkBrowser* m_browser = nullptr;
+    // A parse a test holds waits on this; cleanup lets it go before the browser waits for its parses.
+    std::shared_ptr<QSemaphore> m_parseGate;
 };
 
 void NetworkBrowserTest::init()
 {
+    networkWarnings.clear();
+    previousHandler = qInstallMessageHandler(recordNetworkWarnings);
     m_server = new LocalHttpServer;
     QVERIFY(m_server->listen());
     m_browser = new NetworkBrowser;
+    m_parseGate = std::make_shared<QSemaphore>();
 }
 
 void NetworkBrowserTest::cleanup()
 {
+    m_parseGate->release(1000);
+    // What Qt still has queued for the replies runs before the browser and its replies go.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete m_browser;
     delete m_server;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(previousHandler);
+    QVERIFY2(networkWarnings.isEmpty(), qPrintable(networkWarnings.join(u'\n')));
 }
 
 // Pairs of href and innerText, one link a line.
@@ -287,6 +343,7 @@ void NetworkBrowserTest::failedLoads_data()
     QTest::newRow("500") << u"{o}/error"_s << int(Kind::HttpStatus) << 500;
     QTest::newRow("not HTML") << u"{o}/setup.exe"_s << int(Kind::NotWebPage) << 0;
     QTest::newRow("not HTML, the body never ends") << u"{o}/endless.bin"_s << int(Kind::NotWebPage) << 0;
+    QTest::newRow("page the parser makes nothing of") << u"{o}/unparsable"_s << int(Kind::Unparsable) << 0;
     QTest::newRow("redirect loop") << u"{o}/loop"_s << int(Kind::TooManyRedirects) << 0;
     QTest::newRow("redirect loop between two addresses") << u"{o}/ping"_s << int(Kind::TooManyRedirects) << 0;
     QTest::newRow("six redirects") << u"{o}/hop/6"_s << int(Kind::TooManyRedirects) << 0;
@@ -325,22 +382,29 @@ void NetworkBrowserTest::failedLoads()
     });
     m_browser->setTransferTimeout(std::chrono::milliseconds(60'000));
     m_server->route("/pages/serp.html", HttpResponse::html(fixture(u"serp.html"_s)));
+    m_server->route("/unparsable", HttpResponse::html("<a href=\"/x\">x</a>"));
+    m_browser->setPageParser([](QByteArrayView page, const QUrl& at, QByteArrayView contentType) {
+        return at.path() == u"/unparsable"_s ? ParsedPage{} : kestrova::parsePage(page, at, contentType);
+    });
     address.replace(u"{o}"_s, m_server->url(QString()).toString())
         .replace(u"{d}"_s, QStringLiteral(KESTROVA_TEST_DATA "/browser"))
         .replace(u"{port}"_s, QString::number(m_server->port()));
 
     // A page with links first, so that the failure visibly replaces it.
-    m_browser->Navigate(m_server->url(u"/pages/serp.html"_s).toString());
+    QCOMPARE(m_browser->Navigate(m_server->url(u"/pages/serp.html"_s).toString()), NavigationId(1));
     QVERIFY(waitIdle(*m_browser));
     QVERIFY(m_browser->linkCount() > 0);
+    QCOMPARE(m_browser->documentNavigation(), NavigationId(1));
     const int requestsBefore = m_server->requestCount();
 
     EventLog log(*m_browser);
     QSignalSpy failed(m_browser, &kestrova::WebBrowser::NavigateError);
-    m_browser->Navigate(address);
+    const NavigationId navigation = m_browser->Navigate(address);
+    QCOMPARE(navigation, NavigationId(2));
     QVERIFY(m_browser->Busy());
     QVERIFY(waitIdle(*m_browser));
     QCOMPARE(log.events, (QStringList{u"begin busy"_s, u"complete idle"_s}));
+    QCOMPARE(log.numbered, (QStringList{EventLog::begin(2), EventLog::error(2), EventLog::complete(2, 2)}));
     QCOMPARE(m_browser->linkCount(), 0);
     QCOMPARE(failed.count(), 1);
     const auto failure = failed.first().at(1).value<kestrova::NavigateFailure>();
@@ -425,8 +489,6 @@ void NetworkBrowserTest::timeout_data()
     QTest::newRow("answers late") << QByteArray("/late");
     // Bytes keep coming, but the whole transfer takes longer than allowed.
     QTest::newRow("trickles") << QByteArray("/trickle");
-    // Arrives at once, but takes the parser far longer than allowed.
-    QTest::newRow("parses too long") << QByteArray("/deep");
 }
 
 void NetworkBrowserTest::timeout()
@@ -440,9 +502,6 @@ void NetworkBrowserTest::timeout()
     m_server->route("/stall", HttpResponse::stalled());
     m_server->route("/late", late);
     m_server->route("/trickle", trickle);
-    // Nesting just under the parser's cap, then blocks that each make it scan the whole depth.
-    m_server->route("/deep", HttpResponse::html("<a href=\"/x\">x</a>" + QByteArray("<span>").repeated(2'000) +
-                                                QByteArray("<div></div>").repeated(300'000)));
     m_browser->setTransferTimeout(std::chrono::milliseconds(300));
     EventLog log(*m_browser);
 
@@ -453,6 +512,106 @@ void NetworkBrowserTest::timeout()
     QCOMPARE(m_server->requestCount(path), 1);
 }
 
+void NetworkBrowserTest::errorStatusDecidedOnHead_data()
+{
+    QTest::addColumn<QByteArray>("head");
+
+    // Each body starts and then never ends: only the head can tell the answer in time.
+    QTest::newRow("length declared, never reached") << QByteArray(
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\nContent-Length: 100000000\r\n\r\n");
+    QTest::newRow("ends with the connection, which stays open")
+        << QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n");
+    QTest::newRow("chunks without end") << QByteArray(
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n");
+}
+
+void NetworkBrowserTest::errorStatusDecidedOnHead()
+{
+    QFETCH(QByteArray, head);
+    const bool chunked = head.contains("chunked");
+    bool released = false;
+    m_server->route("/busy", [&](const HttpRequest&) {
+        HttpResponse endless;
+        endless.raw = [&, head, chunked](QTcpSocket& socket) {
+            QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [&released] { released = true; });
+            socket.write(head);
+            // More of the error page keeps coming until the browser lets go.
+            auto* more = new QTimer(&socket);
+            QObject::connect(more, &QTimer::timeout, &socket, [&socket, chunked] {
+                const QByteArray piece = "<p>please wait</p>\n";
+                socket.write(chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece);
+            });
+            more->start(10);
+        };
+        return endless;
+    });
+    // Far longer than the test may take: an answer waited for to its end would fail as a timeout instead.
+    m_browser->setTransferTimeout(std::chrono::milliseconds(30'000));
+    EventLog log(*m_browser);
+    QSignalSpy failed(m_browser, &kestrova::WebBrowser::NavigateError);
+
+    const NavigationId navigation = m_browser->Navigate(m_server->url(u"/busy"_s).toString());
+    QVERIFY(waitIdle(*m_browser, 60'000));
+    QCOMPARE(failed.count(), 1);
+    const auto failure = failed.first().at(1).value<NavigateFailure>();
+    QCOMPARE(failure.kind, NavigateFailure::Kind::HttpStatus);
+    QCOMPARE(failure.httpStatus, 503);
+    QCOMPARE(failure.detail, u"Service Unavailable"_s);
+    QCOMPARE(log.numbered, (QStringList{EventLog::begin(navigation), EventLog::error(navigation),
+                                        EventLog::complete(navigation, navigation)}));
+    QCOMPARE(m_browser->linkCount(), 0);
+    // The reply is let go, which closes the connection; cleanup checks Qt did not fail it twice.
+    QTRY_VERIFY(released);
+}
+
+void NetworkBrowserTest::parseHeldPastTheDeadline()
+{
+    // The parse starts, then waits until the test has seen the deadline pass: a page that takes the
+    // parser too long, whatever the machine.
+    QSemaphore parsing;
+    m_browser->setPageParser([&parsing, gate = m_parseGate](QByteArrayView page, const QUrl& at, QByteArrayView type) {
+        parsing.release();
+        gate->acquire();
+        return kestrova::parsePage(page, at, type);
+    });
+    m_server->route("/page", HttpResponse::html("<a href=\"/x\">x</a>"));
+    m_browser->setTransferTimeout(std::chrono::milliseconds(300));
+    EventLog log(*m_browser);
+    QSignalSpy failed(m_browser, &kestrova::WebBrowser::NavigateError);
+    QSignalSpy parsed(m_browser, &NetworkBrowser::pageParsed);
+
+    const NavigationId navigation = m_browser->Navigate(m_server->url(u"/page"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QVERIFY(parsing.tryAcquire()); // the page was at the parser when the deadline passed
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().at(1).value<NavigateFailure>().kind, NavigateFailure::Kind::Timeout);
+    QCOMPARE(log.numbered, (QStringList{EventLog::begin(navigation), EventLog::error(navigation),
+                                        EventLog::complete(navigation, navigation)}));
+    QCOMPARE(m_browser->linkCount(), 0);
+
+    // The parse finishes after all and is dropped: nothing more is reported, the empty document stays.
+    m_parseGate->release();
+    QVERIFY(parsed.wait());
+    QCOMPARE(parsed.first().at(1).toBool(), false);
+    QCOMPARE(log.numbered.size(), 3);
+    QCOMPARE(m_browser->linkCount(), 0);
+    QVERIFY(!m_browser->Busy());
+}
+
+void NetworkBrowserTest::deadlineBeforeTheEventLoopRuns()
+{
+    // A deadline of no time at all fails the navigation as soon as the event loop runs, after its begin.
+    m_server->route("/stall", HttpResponse::stalled());
+    m_browser->setTransferTimeout(std::chrono::milliseconds(0));
+    EventLog log(*m_browser);
+    QSignalSpy failed(m_browser, &kestrova::WebBrowser::NavigateError);
+    const NavigationId navigation = m_browser->Navigate(m_server->url(u"/stall"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(log.numbered, (QStringList{EventLog::begin(navigation), EventLog::error(navigation),
+                                        EventLog::complete(navigation, navigation)}));
+    QCOMPARE(failed.first().at(1).value<NavigateFailure>().kind, NavigateFailure::Kind::Timeout);
+}
+
 void NetworkBrowserTest::aboutBlankIsAsynchronous()
 {
     m_server->route("/page", HttpResponse::html("<a href=\"/x\">x</a>"));
@@ -461,12 +620,15 @@ void NetworkBrowserTest::aboutBlankIsAsynchronous()
     QCOMPARE(m_browser->linkCount(), 1);
     EventLog log(*m_browser);
 
-    m_browser->Navigate(u"about:blank"_s);
+    const NavigationId blank = m_browser->Navigate(u"about:blank"_s);
+    QCOMPARE(blank, NavigationId(2));
     QVERIFY(log.events.isEmpty()); // nothing reported from inside Navigate
     QVERIFY(m_browser->Busy());
     QCOMPARE(m_browser->linkCount(), 1); // the old document until the new one is there
+    QCOMPARE(m_browser->documentNavigation(), NavigationId(1));
     QVERIFY(waitIdle(*m_browser));
     QCOMPARE(log.events, (QStringList{u"begin busy"_s, u"complete idle"_s}));
+    QCOMPARE(log.numbered, (QStringList{EventLog::begin(2), EventLog::complete(2, 2)}));
     QCOMPARE(m_browser->linkCount(), 0);
     QCOMPARE(m_browser->documentAddress(), QUrl(u"about:blank"_s));
 }
@@ -478,16 +640,122 @@ void NetworkBrowserTest::newNavigationAbandonsOld()
     EventLog log(*m_browser);
     QSignalSpy received(m_server, &LocalHttpServer::requestReceived);
 
-    m_browser->Navigate(m_server->url(u"/stall"_s).toString());
+    QCOMPARE(m_browser->documentNavigation(), NavigationId(0));
+    const NavigationId stalled = m_browser->Navigate(m_server->url(u"/stall"_s).toString());
     QVERIFY(received.wait());
-    m_browser->Navigate(m_server->url(u"/page"_s).toString());
+    const NavigationId page = m_browser->Navigate(m_server->url(u"/page"_s).toString());
+    QCOMPARE(stalled, NavigationId(1));
+    QCOMPARE(page, NavigationId(2));
     QVERIFY(m_browser->Busy());
     QVERIFY(waitIdle(*m_browser));
 
-    // The abandoned navigation reports its completion while the new one still runs.
+    // The abandoned navigation reports its completion while the new one still runs, before it begins, and
+    // leaves no document of its own.
     QCOMPARE(log.events, (QStringList{u"begin busy"_s, u"complete busy"_s, u"begin busy"_s, u"complete idle"_s}));
+    QCOMPARE(log.numbered,
+             (QStringList{EventLog::begin(1), EventLog::complete(1, 0), EventLog::begin(2), EventLog::complete(2, 2)}));
     QCOMPARE(links(*m_browser), (LinkList{{m_server->url(u"/x"_s).toString(), u"x"_s}}));
     QCOMPARE(m_browser->documentAddress(), m_server->url(u"/page"_s));
+
+    // Abandoned once a document is there, it leaves that one: the document still comes from navigation 2.
+    const NavigationId third = m_browser->Navigate(m_server->url(u"/stall"_s).toString());
+    QVERIFY(received.wait());
+    const NavigationId fourth = m_browser->Navigate(u"about:blank"_s);
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(log.numbered.mid(4), (QStringList{EventLog::begin(third), EventLog::complete(third, 2),
+                                               EventLog::begin(fourth), EventLog::complete(fourth, fourth)}));
+}
+
+void NetworkBrowserTest::documentChangesOnCompletion()
+{
+    m_server->route("/one", HttpResponse::html("<a href=/1>1</a>"));
+    HttpResponse held = HttpResponse::html("<a href=/2>2</a><a href=/3>3</a>");
+    held.gate = std::make_shared<ResponseGate>();
+    m_server->route("/two", held);
+    QSignalSpy received(m_server, &LocalHttpServer::requestReceived);
+    m_browser->Navigate(m_server->url(u"/one"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    EventLog log(*m_browser);
+
+    // While the second page is held by the server, the first one stays the document.
+    const NavigationId second = m_browser->Navigate(m_server->url(u"/two"_s).toString());
+    QTRY_COMPARE(received.count(), 2);
+    QVERIFY(m_browser->Busy());
+    QCOMPARE(log.numbered, QStringList{EventLog::begin(second)});
+    QCOMPARE(m_browser->documentNavigation(), NavigationId(1));
+    QCOMPARE(m_browser->linkCount(), 1);
+
+    held.gate->open();
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(log.numbered, (QStringList{EventLog::begin(second), EventLog::complete(second, second)}));
+    QCOMPARE(m_browser->linkCount(), 2);
+}
+
+void NetworkBrowserTest::navigationsAbandonedAtOnce()
+{
+    // Three navigations before the event loop runs: each reports in turn, about:blank and an address the
+    // browser refuses numbered like any other.
+    m_server->route("/page", HttpResponse::html("<a href=\"/x\">x</a>"));
+    EventLog log(*m_browser);
+    const NavigationId page = m_browser->Navigate(m_server->url(u"/page"_s).toString());
+    const NavigationId blank = m_browser->Navigate(u"about:blank"_s);
+    const NavigationId refused = m_browser->Navigate(u"ftp://127.0.0.1/x"_s);
+    QCOMPARE((QList<NavigationId>{page, blank, refused}), (QList<NavigationId>{1, 2, 3}));
+    QVERIFY(log.numbered.isEmpty());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(log.numbered,
+             (QStringList{EventLog::begin(1), EventLog::complete(1, 0), EventLog::begin(2), EventLog::complete(2, 0),
+                          EventLog::begin(3), EventLog::error(3), EventLog::complete(3, 3)}));
+    QCOMPARE(m_browser->linkCount(), 0);
+}
+
+void NetworkBrowserTest::navigatingFromAFailure()
+{
+    // A receiver of the failure moves on at once: the failed navigation still completes first, as
+    // abandoned, and the new one then runs its course.
+    m_server->route("/page", HttpResponse::html("<a href=\"/x\">x</a>"));
+    EventLog log(*m_browser);
+    connect(
+        m_browser, &NetworkBrowser::NavigateError, this,
+        [this] { m_browser->Navigate(m_server->url(u"/page"_s).toString()); }, Qt::SingleShotConnection);
+
+    m_browser->Navigate(m_server->url(u"/missing"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(log.numbered, (QStringList{EventLog::begin(1), EventLog::error(1), EventLog::complete(1, 0),
+                                        EventLog::begin(2), EventLog::complete(2, 2)}));
+    QCOMPARE(m_browser->linkCount(), 1);
+}
+
+void NetworkBrowserTest::receiverPumpsEvents_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("about:blank") << u"about:blank"_s << false;
+    QTest::newRow("refused address") << u"ftp://127.0.0.1/x"_s << true;
+}
+
+void NetworkBrowserTest::receiverPumpsEvents()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, fails);
+    // The walk pumps events inside a completion. The newer navigation may end in that pump, before the
+    // notices after the completion have gone out: its begin still comes before its completion.
+    m_server->route("/stall", HttpResponse::stalled());
+    EventLog log(*m_browser);
+    bool pumped = false;
+    connect(m_browser, &NetworkBrowser::DownloadComplete, this, [&pumped] {
+        // What a pump runs once anything new has come in: every event posted so far.
+        if (!std::exchange(pumped, true))
+            QCoreApplication::sendPostedEvents();
+    });
+    m_browser->Navigate(m_server->url(u"/stall"_s).toString());
+    m_browser->Navigate(address);
+    QVERIFY(waitIdle(*m_browser));
+    QStringList expected{EventLog::begin(1), EventLog::complete(1, 0), EventLog::begin(2)};
+    if (fails)
+        expected << EventLog::error(2);
+    expected << EventLog::complete(2, 2);
+    QCOMPARE(log.numbered, expected);
 }
 
 void NetworkBrowserTest::staleParseNeverReplacesNewerDocument()
@@ -498,7 +766,7 @@ void NetworkBrowserTest::staleParseNeverReplacesNewerDocument()
     // As soon as the first page goes to the parser, navigate elsewhere.
     connect(m_browser, &NetworkBrowser::pageReceived, this, [this] { m_browser->Navigate(u"about:blank"_s); });
 
-    m_browser->Navigate(m_server->url(u"/first"_s).toString());
+    QCOMPARE(m_browser->Navigate(m_server->url(u"/first"_s).toString()), NavigationId(1));
     QVERIFY(waitIdle(*m_browser));
     if (parsed.isEmpty())
         QVERIFY(parsed.wait());
@@ -509,6 +777,8 @@ void NetworkBrowserTest::staleParseNeverReplacesNewerDocument()
     QCOMPARE(m_browser->linkCount(), 0);
     QVERIFY(!m_browser->Busy());
     QCOMPARE(log.events, (QStringList{u"begin busy"_s, u"complete busy"_s, u"begin busy"_s, u"complete idle"_s}));
+    QCOMPARE(log.numbered,
+             (QStringList{EventLog::begin(1), EventLog::complete(1, 0), EventLog::begin(2), EventLog::complete(2, 2)}));
 }
 
 void NetworkBrowserTest::readsGoToCurrentDocument()

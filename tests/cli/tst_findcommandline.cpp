@@ -28,8 +28,6 @@ void TestFindCommandLine::accepted_data()
     QTest::addColumn<QString>("host");
 
     const QString host = u"search.example"_s;
-    QTest::newRow("no words: the empty query")
-        << QStringList{} << QString() << u"中等"_s << 0 << RowFormat::Tsv << host;
     // The words come back joined by one blank, whatever blanks they held.
     QTest::newRow("words joined") << QStringList{u"office"_s, u"2010  下载"_s, u" "_s} << u"office 2010  下载  "_s
                                   << u"中等"_s << 0 << RowFormat::Tsv << host;
@@ -37,19 +35,19 @@ void TestFindCommandLine::accepted_data()
                                     << RowFormat::Tsv << host;
     QTest::newRow("speed in Chinese") << QStringList{u"--speed"_s, u"极快"_s, u"x"_s} << u"x"_s << u"极快"_s << 0
                                       << RowFormat::Tsv << host;
-    QTest::newRow("speed in English") << QStringList{u"-s"_s, u"slow"_s} << QString() << u"很慢"_s << 0
+    QTest::newRow("speed in English") << QStringList{u"-s"_s, u"slow"_s, u"qt"_s} << u"qt"_s << u"很慢"_s << 0
                                       << RowFormat::Tsv << host;
     QTest::newRow("speed word in capitals")
-        << QStringList{u"--speed=FAST"_s} << QString() << u"极快"_s << 0 << RowFormat::Tsv << host;
-    QTest::newRow("medium") << QStringList{u"--speed=medium"_s} << QString() << u"中等"_s << 0 << RowFormat::Tsv
+        << QStringList{u"--speed=FAST"_s, u"qt"_s} << u"qt"_s << u"极快"_s << 0 << RowFormat::Tsv << host;
+    QTest::newRow("medium") << QStringList{u"--speed=medium"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Tsv
                             << host;
-    QTest::newRow("pages") << QStringList{u"--pages"_s, u"3"_s} << QString() << u"中等"_s << 3 << RowFormat::Tsv
+    QTest::newRow("pages") << QStringList{u"--pages"_s, u"3"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 3 << RowFormat::Tsv
                            << host;
-    QTest::newRow("lines") << QStringList{u"--format=lines"_s} << QString() << u"中等"_s << 0 << RowFormat::Lines
+    QTest::newRow("lines") << QStringList{u"--format=lines"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Lines
                            << host;
-    QTest::newRow("json") << QStringList{u"-f"_s, u"json"_s} << QString() << u"中等"_s << 0 << RowFormat::Json << host;
-    QTest::newRow("urls") << QStringList{u"--urls"_s} << QString() << u"中等"_s << 0 << RowFormat::Urls << host;
-    QTest::newRow("host with port") << QStringList{u"--host"_s, u"127.0.0.1:8443"_s} << QString() << u"中等"_s << 0
+    QTest::newRow("json") << QStringList{u"-f"_s, u"json"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Json << host;
+    QTest::newRow("urls") << QStringList{u"--urls"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Urls << host;
+    QTest::newRow("host with port") << QStringList{u"--host"_s, u"127.0.0.1:8443"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0
                                     << RowFormat::Tsv << u"127.0.0.1:8443"_s;
 }
 
@@ -71,6 +69,8 @@ void TestFindCommandLine::refused_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason"); // a piece of the message
 
+    QTest::newRow("no words") << QStringList{} << u"No words"_s;
+    QTest::newRow("options but no words") << QStringList{u"--pages"_s, u"2"_s} << u"No words"_s;
     QTest::newRow("unknown option") << QStringList{u"--colour"_s} << u"colour"_s;
     QTest::newRow("option without its value") << QStringList{u"--pages"_s} << u"pages"_s;
     QTest::newRow("unknown speed") << QStringList{u"--speed"_s, u"turbo"_s} << u"turbo"_s;

@@ -17,7 +17,6 @@ class TestKestrovaFind : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void helpAndVersion_data();
     void helpAndVersion();
     void usageError_data();
@@ -136,12 +135,6 @@ struct ResultEngine : LocalEngine
 
 } // namespace
 
-void TestKestrovaFind::initTestCase()
-{
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
-}
-
 void TestKestrovaFind::helpAndVersion_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -166,6 +159,8 @@ void TestKestrovaFind::usageError_data()
 {
     QTest::addColumn<QStringList>("arguments");
 
+    QTest::newRow("no words") << QStringList{};
+    QTest::newRow("options, no words") << QStringList{u"--speed"_s, u"fast"_s};
     QTest::newRow("unknown option") << QStringList{u"--colour"_s, u"x"_s};
     QTest::newRow("bad speed") << QStringList{u"--speed=turbo"_s, u"x"_s};
     QTest::newRow("bad page count") << QStringList{u"--pages"_s, u"0"_s, u"x"_s};
@@ -228,6 +223,8 @@ void TestKestrovaFind::format_data()
 
 void TestKestrovaFind::format()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, expected);
     ResultEngine engine(2);
@@ -243,6 +240,8 @@ void TestKestrovaFind::format()
 
 void TestKestrovaFind::pageLimit()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     ResultEngine engine(4);
     QVERIFY(engine.listen());
     const Finished finished =
@@ -270,6 +269,8 @@ void TestKestrovaFind::firstPageFails_data()
 
 void TestKestrovaFind::firstPageFails()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     QFETCH(bool, refused);
     QFETCH(QByteArray, reason);
     ResultEngine engine(2);
@@ -297,6 +298,8 @@ void TestKestrovaFind::firstPageFails()
 
 void TestKestrovaFind::interruptedMidRun()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     // The second page never answers: Ctrl+C comes while it loads.
     if (const char* reason = NoConsoleInterrupt())
         QSKIP(reason);
@@ -326,6 +329,8 @@ void TestKestrovaFind::interruptedMidRun()
 
 void TestKestrovaFind::readerClosesThePipe()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     // head takes the first row and goes; the next rows written find no reader.
     if (const char* reason = NoPosixShell())
         QSKIP(reason);

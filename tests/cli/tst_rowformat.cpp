@@ -4,6 +4,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kestrova::cli;
+using kestrova::ResultRow;
 
 Q_DECLARE_METATYPE(kestrova::cli::RowFormat)
 
@@ -11,36 +12,9 @@ class TestRowFormat : public QObject
 {
     Q_OBJECT
 private slots:
-    void splitResultEntry_data();
-    void splitResultEntry();
     void formatRow_data();
     void formatRow();
 };
-
-void TestRowFormat::splitResultEntry_data()
-{
-    QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("address");
-
-    QTest::newRow("entry") << u"Foo 下载<|>https://a.example/soft/1.htm"_s << u"Foo 下载"_s
-                           << u"https://a.example/soft/1.htm"_s;
-    QTest::newRow("empty text") << u"<|>https://a.example/soft/1.htm"_s << QString()
-                                << u"https://a.example/soft/1.htm"_s;
-    // The link text is the page's to choose; the address is what follows the last delimiter.
-    QTest::newRow("delimiter in the text") << u"a<|>https://evil.example/<|>https://a.example/soft/1.htm"_s
-                                           << u"a<|>https://evil.example/"_s << u"https://a.example/soft/1.htm"_s;
-    QTest::newRow("adjacent delimiters") << u"a<|><|>b"_s << u"a<|>"_s << u"b"_s;
-    QTest::newRow("no delimiter") << u"just text"_s << u"just text"_s << QString();
-}
-
-void TestRowFormat::splitResultEntry()
-{
-    QFETCH(QString, entry);
-    const ResultRow row = SplitResultEntry(entry);
-    QTEST(row.text, "text");
-    QTEST(row.address, "address");
-}
 
 void TestRowFormat::formatRow_data()
 {
@@ -96,7 +70,10 @@ void TestRowFormat::formatRow()
     QFETCH(RowFormat, format);
     QFETCH(QString, entry);
     QFETCH(int, page);
-    QTEST(FormatRow(format, entry, page), "line");
+    // The entry as the list shows it: the text up to the last delimiter, the address after it.
+    const qsizetype at = entry.lastIndexOf(u"<|>"_s);
+    const ResultRow row{entry.left(at), entry.mid(at + 3), page};
+    QTEST(FormatRow(format, row), "line");
 }
 
 QTEST_GUILESS_MAIN(TestRowFormat)

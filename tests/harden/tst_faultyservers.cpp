@@ -1,11 +1,8 @@
 #include "LocalHttpServer.h"
 #include "LocalTlsProxy.h"
 #include "ManualPageTimer.h"
-#include "RunBinding.h"
 #include "browser/NetworkBrowser.h"
-#include "search/SearchRun.h"
-#include "search/StatusLine.h"
-#include "search/UniqueLineList.h"
+#include "search/SearchSession.h"
 
 #include <QSignalSpy>
 #include <QSslSocket>
@@ -30,7 +27,6 @@ class TestFaultyServers : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void faultyPageInRun_data();
     void faultyPageInRun();
 };
@@ -46,12 +42,6 @@ QByteArray linkTo(const QByteArray& href, const QByteArray& text)
 const QByteArray html = "text/html; charset=utf-8";
 
 } // namespace
-
-void TestFaultyServers::initTestCase()
-{
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
-}
 
 void TestFaultyServers::faultyPageInRun_data()
 {
@@ -114,6 +104,9 @@ void TestFaultyServers::faultyPageInRun_data()
 
 void TestFaultyServers::faultyPageInRun()
 {
+    // The pages come through the local https engine.
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
     QFETCH(QString, address);
     QFETCH(HttpResponse, response);
     QFETCH(int, timeoutMs);
@@ -151,20 +144,21 @@ void TestFaultyServers::faultyPageInRun()
     server.route("/next", HttpResponse::html("<!DOCTYPE html>" + linkTo("/soft/next.htm", "next")));
     server.route("/downgraded", HttpResponse::html("<!DOCTYPE html>" + linkTo("/soft/downgraded.htm", "downgraded")));
 
-    NetworkBrowser browser;
+    SearchSession session(std::make_unique<NetworkBrowser>(), std::make_unique<ManualPageTimer>());
+    auto& browser = static_cast<NetworkBrowser&>(session.browser());
     browser.setTransferTimeout(std::chrono::milliseconds(timeoutMs));
-    UniqueLineList results;
-    UniqueLineList pageQueue;
-    StatusLine status;
-    ManualPageTimer timer;
-    SearchRun run(browser, results, pageQueue, status, timer);
+    const ResultList& results = session.results();
+    const UniqueLineList& pageQueue = session.pageQueue();
+    const StatusLine& status = session.status();
+    auto& timer = static_cast<ManualPageTimer&>(session.timer());
+    SearchRun& run = session.run();
     QStringList errors;
-    bindRun(run, browser, timer, [&errors](const QString& message) { errors << message; });
+    connect(&session, &SearchSession::errorReported, this, [&errors](const QString& message) { errors << message; });
     run.setSearchHost(u"127.0.0.1:%1"_s.arg(proxy.port()));
     run.setSpeedTextSource([] { return u"极快"_s; });
     QSignalSpy completed(&browser, &WebBrowser::DownloadComplete);
 
-    run.startSearch(u"q"_s);
+    session.startSearch(u"q"_s);
     QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 30'000);
     QCOMPARE(pageQueue.lines(), (QStringList{address, nextAddress}));
 

@@ -25,7 +25,6 @@ class TestHostilePages : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void hostilePage_data();
     void hostilePage();
     void nestedLinksKeepToTheTextBudget();
@@ -45,12 +44,6 @@ QString addressOf(const QString& line)
 }
 
 } // namespace
-
-void TestHostilePages::initTestCase()
-{
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
-}
 
 void TestHostilePages::hostilePage_data()
 {
@@ -115,6 +108,9 @@ void TestHostilePages::hostilePage_data()
 
 void TestHostilePages::hostilePage()
 {
+    // The pages come through the local https engine.
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
     QFETCH(QByteArray, page);
     QFETCH(QStringList, listed);
 

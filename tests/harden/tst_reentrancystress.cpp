@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
@@ -48,13 +49,22 @@ public:
     // Runs at every read of an address, that is between the steps of a walk.
     std::function<void()> onRead;
 
-    void Navigate(const QString& address) override
+    NavigationId Navigate(const QString& address) override
     {
         navigations << address;
+        if (m_busy) {
+            m_abandonedDue.append(m_pendingId);
+            if (m_beginDue == m_pendingId)
+                m_beginDue = 0;
+        }
         m_pending = address;
+        m_pendingId = ++m_lastId;
         m_busy = true;
-        QMetaObject::invokeMethod(this, &WebBrowser::DownloadBegin, Qt::QueuedConnection);
+        m_beginDue = m_pendingId;
+        QMetaObject::invokeMethod(this, &ScriptedBrowser::deliverPending, Qt::QueuedConnection);
+        return m_pendingId;
     }
+    NavigationId documentNavigation() const override { return m_document ? m_documentId : 0; }
     bool Busy() const override { return m_busy; }
     int linkCount() const override
     {
@@ -75,14 +85,25 @@ public:
     // handlers, walk included, run inside.
     void complete()
     {
+        deliverPending();
         if (m_busy) {
             m_document = std::make_shared<const QList<ScriptedLink>>(pageAt(m_pending));
+            m_documentId = m_pendingId;
             m_location = m_pending;
         }
         m_busy = false;
         ++walkDepth;
-        emit DownloadComplete();
+        emit DownloadComplete(m_documentId);
         --walkDepth;
+    }
+
+    // The reports the event loop owes, in the real browser's order: abandoned completions, then the begin.
+    void deliverPending()
+    {
+        for (const NavigationId abandoned : std::exchange(m_abandonedDue, {}))
+            emit DownloadComplete(abandoned);
+        if (const NavigationId begun = std::exchange(m_beginDue, 0))
+            emit DownloadBegin(begun);
     }
 
     static QList<ScriptedLink> pageAt(const QString& address)
@@ -125,6 +146,11 @@ private:
 
     QString m_pending;
     QString m_location;
+    NavigationId m_lastId = 0;
+    NavigationId m_pendingId = 0;
+    NavigationId m_documentId = 0;
+    QList<NavigationId> m_abandonedDue;
+    NavigationId m_beginDue = 0;
     bool m_busy = false;
     std::shared_ptr<const QList<ScriptedLink>> m_document;
 };

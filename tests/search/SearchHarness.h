@@ -2,16 +2,19 @@
 
 #include "FakeBrowser.h"
 #include "ManualPageTimer.h"
-#include "RunBinding.h"
 #include "search/EncodeQuery.h"
+#include "search/ResultList.h"
 #include "search/SearchRun.h"
+#include "search/SearchSession.h"
 #include "search/StatusLine.h"
 #include "search/UniqueLineList.h"
 
-#include <exception>
+#include <QAbstractItemModelTester>
+
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
-#include <functional>
 
 namespace kestrova::test {
 
@@ -66,22 +69,28 @@ inline QStringList entriesOf(std::initializer_list<int> numbers)
     return lines;
 }
 
-// The run wired to a scripted browser, a manual timer and plain lists, with the speed text and the
-// event pump under the test's control.
+// A search session on a scripted browser and a manual timer, as the window and the terminal use it, with
+// the speed text and the event pump under the test's control. The references name what the session owns.
 struct SearchHarness
 {
-    FakeBrowser browser;
-    UniqueLineList results;
-    UniqueLineList pageQueue;
-    StatusLine status;
-    ManualPageTimer timer;
+    SearchSession session{std::make_unique<FakeBrowser>(), std::make_unique<ManualPageTimer>()};
+    FakeBrowser& browser = static_cast<FakeBrowser&>(session.browser());
+    ResultList& results = session.results();
+    UniqueLineList& pageQueue = session.pageQueue();
+    StatusLine& status = session.status();
+    ManualPageTimer& timer = static_cast<ManualPageTimer&>(session.timer());
+    SearchRun& run = session.run();
+    // Every model the run fills is checked for consistent signals as it changes.
+    QAbstractItemModelTester resultsTester{&results, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    QAbstractItemModelTester queueTester{&pageQueue, QAbstractItemModelTester::FailureReportingMode::QtTest};
     QString speed = QStringLiteral("中等");
     // Called from the pump after each link, with the number of pumps before it.
     std::function<void(int)> onPump;
     int pumps = 0;
     QStringList errors;
     QList<qint64> tickTimes;
-    SearchRun run{browser, results, pageQueue, status, timer};
+    // The virtual time at which each navigation started, and its address.
+    QList<std::pair<qint64, QString>> navigationTimes;
 
     SearchHarness()
     {
@@ -91,17 +100,35 @@ struct SearchHarness
             if (onPump)
                 onPump(number);
         });
-        bindRun(run, browser, timer, [this](const QString& message) { errors << message; });
-        QObject::connect(&timer, &PageTimer::timeout, &run, [this] { tickTimes << timer.now(); });
-        // Documents set without an address stand at the engine, whose pager links they may hold.
-        browser.setLocation(searchAddress(u"a"_s));
+        QObject::connect(&session, &SearchSession::errorReported, &session,
+                         [this](const QString& message) { errors << message; });
+        QObject::connect(&timer, &PageTimer::timeout, &session, [this] { tickTimes << timer.now(); });
+        browser.setNavigateHook([this](const QString& address, NavigationId) {
+            navigationTimes.append({timer.now(), address});
+        });
     }
 
     // Starts a search for `query` whose first page holds `links`, and completes that page.
     void searchAndLoad(const QString& query, const QList<FakeLink>& links)
     {
         browser.setPage(searchAddress(query), links);
-        run.startSearch(query);
+        session.startSearch(query);
+        browser.finishNavigation();
+    }
+
+    // Walks `links` as the first result page of a search, the document standing at `location` (where the
+    // search address redirected to).
+    void walkFirstPage(const QList<FakeLink>& links, const QString& location = searchAddress(u"a"_s))
+    {
+        browser.setRedirect(searchAddress(u"a"_s), location);
+        searchAndLoad(u"a"_s, links);
+    }
+
+    // Sends the run to its next queued page with a tick, then completes that page holding `links`.
+    void tickAndLoad(const QList<FakeLink>& links)
+    {
+        timer.advance(timer.remaining());
+        browser.setPage(browser.pendingAddress(), links);
         browser.finishNavigation();
     }
 };

@@ -84,6 +84,8 @@ void EnginePagesTest::classifiesThroughTheParse_data()
     QTest::newRow("page 2 served for first=21") << u"pager-page2.html"_s << search << 21 << PageKind::Results << true;
     QTest::newRow("no counter, every result from page 1 under new tracking")
         << u"pager-repeat.html"_s << search << 11 << PageKind::Results << true;
+    QTest::newRow("a counter in new words, results new")
+        << u"pager-unreadable-counter.html"_s << search << 11 << PageKind::Results << false;
     QTest::newRow("no counter, one result new") << u"pager-new.html"_s << search << 21 << PageKind::Results << false;
     QTest::newRow("skeleton for a pager address")
         << u"skeleton.html"_s << search << 11 << PageKind::EmptySkeleton << false;

@@ -1,12 +1,8 @@
 #include "LocalEngine.h"
 #include "ManualPageTimer.h"
-#include "RunBinding.h"
 #include "browser/NetworkBrowser.h"
-#include "search/SearchRun.h"
-#include "search/StatusLine.h"
-#include "search/UniqueLineList.h"
+#include "search/SearchSession.h"
 
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -69,15 +65,16 @@ int pageOf(const HttpRequest& request)
     return query.queryItemValue(u"first"_s).toInt() / 10 + 1;
 }
 
-// The run on the real browser with a manual timer, its lists and status, searching at a local host.
+// A search session on the real browser with a manual timer, searching at a local host.
 struct RealRun
 {
-    NetworkBrowser browser;
-    UniqueLineList results;
-    UniqueLineList pageQueue;
-    StatusLine status;
-    ManualPageTimer timer;
-    SearchRun run{browser, results, pageQueue, status, timer};
+    SearchSession session{std::make_unique<NetworkBrowser>(), std::make_unique<ManualPageTimer>()};
+    NetworkBrowser& browser = static_cast<NetworkBrowser&>(session.browser());
+    ResultList& results = session.results();
+    UniqueLineList& pageQueue = session.pageQueue();
+    StatusLine& status = session.status();
+    ManualPageTimer& timer = static_cast<ManualPageTimer&>(session.timer());
+    SearchRun& run = session.run();
     QStringList errors;
     QSignalSpy completed{&browser, &WebBrowser::DownloadComplete};
     QSignalSpy ended{&run, &SearchRun::runEnded};
@@ -87,8 +84,9 @@ struct RealRun
     {
         run.setSearchHost(host);
         run.setSpeedTextSource([] { return u"极快"_s; });
-        bindRun(run, browser, timer, [this](const QString& message) { errors << message; });
-        QObject::connect(&status, &StatusLine::activityChanged, &run,
+        QObject::connect(&session, &SearchSession::errorReported, &session,
+                         [this](const QString& message) { errors << message; });
+        QObject::connect(&status, &StatusLine::activityChanged, &session,
                          [this](const QString& text) { activities << text; });
     }
 
@@ -111,7 +109,7 @@ void TestFailedPages::untrustedCertificate()
     QVERIFY(engine.listen());
     engine.server.route("/search", HttpResponse::html(resultPage(1, 3)));
     RealRun r(engine.host());
-    r.run.startSearch(u"a"_s);
+    r.session.startSearch(u"a"_s);
     QVERIFY(r.waitForCompletions(1));
     QCOMPARE(r.status.activity(), u"查询失败：证书无效"_s);
     QVERIFY(r.status.detail().startsWith(u"https://"_s + engine.host() + u"/search?q="_s));
@@ -176,7 +174,7 @@ void TestFailedPages::firstPageFails()
     if (fault == u"stall")
         r.browser.setTransferTimeout(1500ms);
     QSignalSpy failed(&r.browser, &WebBrowser::NavigateError);
-    r.run.startSearch(u"a"_s);
+    r.session.startSearch(u"a"_s);
     QVERIFY(r.waitForCompletions(1));
     QCOMPARE(failed.count(), 1);
     QCOMPARE(r.status.activity(), text);
@@ -216,7 +214,7 @@ void TestFailedPages::laterPageFailsAndTheRunGoesOn()
         return HttpResponse::html(resultPage(page, 4));
     });
     RealRun r(engine.host());
-    r.run.startSearch(u"a"_s);
+    r.session.startSearch(u"a"_s);
     for (int page = 1; page <= 4; ++page) {
         QVERIFY(r.waitForCompletions(page));
         QVERIFY(r.status.activity().startsWith(u"查询完毕"_s)); // only the end says a page failed
@@ -241,28 +239,37 @@ void TestFailedPages::slowPagesAreWaitedFor()
         QSKIP("no TLS backend");
     LocalEngine engine;
     QVERIFY(engine.listen(true));
-    // Every page takes longer than the period the ticks come at; page 3 never answers at all.
+    // Every later page is held until ticks have come while it was on its way; page 3 never answers at all.
     engine.server.route("/search", [](const HttpRequest& request) {
         const int page = pageOf(request);
         if (page == 3)
             return HttpResponse::stalled();
         HttpResponse slow = HttpResponse::html(resultPage(page, 5));
-        slow.delay = page == 1 ? 0ms : 400ms;
+        slow.hold = page > 1;
         return slow;
     });
     RealRun r(engine.host());
     r.browser.setTransferTimeout(1500ms);
     QSignalSpy navigateErrors(&r.browser, &WebBrowser::NavigateError);
-    r.run.startSearch(u"a"_s);
+    r.session.startSearch(u"a"_s);
     QVERIFY(r.waitForCompletions(1));
     QCOMPARE(r.pageQueue.count(), 4);
-    // Ticks keep coming every period, many while a page is on its way.
-    QDeadlineTimer patience(60s);
-    while (r.ended.isEmpty() && !patience.hasExpired()) {
+    r.timer.advance(2000); // sends for page 2
+    for (int page = 2; page <= 5; ++page) {
+        QCOMPARE(r.run.pages().size(), page);
+        QVERIFY(QTest::qWaitFor([&] { return engine.server.requestCount() == page; }, 30000));
+        // Ticks while the page is on its way: the browser is not sent elsewhere.
         r.timer.advance(2000);
-        QTest::qWait(50);
+        r.timer.advance(2000);
+        QCOMPARE(r.run.pages().size(), page);
+        QCOMPARE(r.completed.count(), page - 1);
+        QCOMPARE(engine.server.heldCount(), page == 3 ? 0 : 1);
+        engine.server.releaseHeld(); // page 3 has nothing to release: it runs into the timeout
+        QVERIFY(r.waitForCompletions(page));
+        // The step the ticks left due runs as soon as the page is in: the next page goes, or the run ends.
     }
     QVERIFY(r.waitForCompletions(6));
+    QCOMPARE(r.ended.count(), 1);
     QCOMPARE(r.completed.count(), 6); // five result pages and the blank one, none abandoned
     QCOMPARE(navigateErrors.count(), 1);
     QStringList pages;
@@ -293,18 +300,20 @@ void TestFailedPages::newSearchWhileThePreviousPageLoads()
         if (request.target.contains("q=new")) // the escapes of letters are undone on the way
             return HttpResponse::html("<!DOCTYPE html><a href=\"https://n.example/soft/new.htm\">new</a>");
         HttpResponse page = HttpResponse::html(resultPage(pageOf(request), 3));
-        page.delay = pageOf(request) == 2 ? 800ms : 0ms;
+        page.hold = pageOf(request) == 2;
         return page;
     });
     RealRun r(engine.host());
-    r.run.startSearch(u"a"_s);
+    r.session.startSearch(u"a"_s);
     QVERIFY(r.waitForCompletions(1));
     r.timer.advance(2000); // page 2 of the old query starts loading
     QVERIFY(r.browser.Busy());
-    r.run.setSearchEnabled(true);
-    r.run.startSearch(u"new"_s);
+    QVERIFY(QTest::qWaitFor([&] { return engine.server.heldCount() == 1; }, 30000));
+    r.session.setSearchEnabled(true);
+    r.session.startSearch(u"new"_s);
     QVERIFY(r.waitForCompletions(3)); // the abandoned page 2, then the new first page
-    QTest::qWait(1000);               // the old page 2 would have arrived by now
+    engine.server.releaseHeld();      // the old page 2 answers after all, to a request given up
+    QTest::qWait(0);
     QCOMPARE(r.results.lines(), QStringList{u"new<|>https://n.example/soft/new.htm"_s});
     QVERIFY(r.pageQueue.lines().isEmpty());
     r.timer.advance(2000);

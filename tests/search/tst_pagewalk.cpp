@@ -70,8 +70,7 @@ void TestPageWalk::linkFilter()
     QFETCH(bool, listed);
 
     SearchHarness h;
-    h.browser.setDocument({{href, text}});
-    h.run.downloadComplete();
+    h.walkFirstPage({{href, text}});
 
     QCOMPARE(h.pageQueue.lines(), queued ? QStringList{href} : QStringList{});
     QCOMPARE(h.results.lines(), listed ? QStringList{text + u"<|>"_s + href} : QStringList{});
@@ -130,8 +129,7 @@ void TestPageWalk::engineRedirectsReadAsTheirTargets()
     QFETCH(QString, listed);
 
     SearchHarness h;
-    h.browser.setDocument(page, {{href, u"软件"_s}});
-    h.run.downloadComplete();
+    h.walkFirstPage({{href, u"软件"_s}}, page);
 
     QCOMPARE(h.pageQueue.lines(), queued.isEmpty() ? QStringList{} : QStringList{queued});
     QCOMPARE(h.results.lines(), listed.isEmpty() ? QStringList{} : QStringList{u"软件<|>"_s + listed});
@@ -148,16 +146,13 @@ void TestPageWalk::readsEachValueAfresh_data()
     const auto heading = [](int i) { return FakeBrowser::ReadRecord{Read::InHeading, i}; };
     const FakeBrowser::ReadRecord count{Read::LinkCount, -1};
 
-    // Link 0 is a pager link, link 1 an article. A pager link is read for the test, for its host, for the
-    // look-up and for the queue; an article for the two tests, for the look-up by address, then for its
-    // entry and key, and whether it stands in a heading.
-    QTest::newRow("first page") << false << false
-                                << QList<FakeBrowser::ReadRecord>{count,   href(0), href(0), href(0), href(0),
-                                                                  href(0), href(1), href(1), href(1), href(1),
-                                                                  text(1), href(1), href(1), heading(1)};
+    // Link 0 is a pager link, link 1 an article. Every link's address is read for the pager and article
+    // tests; an article's again for its row, then its text and whether it stands in a heading. A row already
+    // held needs no text unless a heading would retitle it.
+    QTest::newRow("first page") << false << false << QList<FakeBrowser::ReadRecord>{count,   href(0), href(1),
+                                                                                    href(1), text(1), heading(1)};
     QTest::newRow("later page, address already held")
-        << true << true
-        << QList<FakeBrowser::ReadRecord>{count, href(0), href(0), href(1), href(1), href(1), href(1), heading(1)};
+        << true << true << QList<FakeBrowser::ReadRecord>{count, href(0), href(1), href(1), heading(1)};
 }
 
 void TestPageWalk::readsEachValueAfresh()
@@ -167,14 +162,23 @@ void TestPageWalk::readsEachValueAfresh()
     QFETCH(QList<FakeBrowser::ReadRecord>, reads);
 
     SearchHarness h;
-    if (secondSearch)
-        h.run.pageStep(); // sets the flag; the empty queue ends a run that never began
-    if (alreadyListed)
-        h.results.append(entryOf(softLink(1)).toUpper(), softLink(1).href.toUpper());
-    h.browser.setDocument({pagerLink(11), softLink(1)});
+    const QList<FakeLink> page{pagerLink(11), softLink(1)};
+    if (secondSearch) {
+        QList<FakeLink> first{pagerLink(11)};
+        if (alreadyListed)
+            first.append({softLink(1).href.toUpper(), softLink(1).text.toUpper()});
+        h.walkFirstPage(first);
+        h.browser.setPage(pagerLink(11).href, page);
+        h.timer.advance(3000);
+        QVERIFY(h.run.secondSearch());
+    } else {
+        h.browser.setPage(searchAddress(u"a"_s), page);
+        h.session.startSearch(u"a"_s);
+    }
     h.browser.setRecordReads(true);
-    h.run.downloadComplete();
+    h.browser.finishNavigation();
     QCOMPARE(h.browser.reads(), reads);
+    QCOMPARE(h.results.count(), 1);
 }
 
 void TestPageWalk::pagerLinksQueuedInDocumentOrder()
@@ -184,9 +188,8 @@ void TestPageWalk::pagerLinksQueuedInDocumentOrder()
     // second copy of page 2 in capitals that the duplicate rule drops.
     FakeLink page2Again = pagerLink(11);
     page2Again.href = page2Again.href.toUpper().replace(u"&FIRST="_s, u"&first="_s);
-    h.browser.setDocument(
+    h.walkFirstPage(
         {softLink(1), pagerLink(11), pagerLink(21), softLink(2), pagerLink(31), pagerLink(11, u"PORE"_s), page2Again});
-    h.run.downloadComplete();
     QCOMPARE(h.pageQueue.lines(),
              (QStringList{pagerLink(11).href, pagerLink(21).href, pagerLink(31).href, pagerLink(11, u"PORE"_s).href}));
     QCOMPARE(h.results.lines(), entriesOf({1, 2}));
@@ -220,8 +223,7 @@ void TestPageWalk::pagerLinksOnlyToTheEnginesHost()
     QFETCH(bool, queued);
 
     SearchHarness h;
-    h.browser.setDocument(page, {{href, u"2"_s}});
-    h.run.downloadComplete();
+    h.walkFirstPage({{href, u"2"_s}}, page);
     QCOMPARE(h.pageQueue.count(), queued ? 1 : 0);
 }
 
@@ -255,8 +257,7 @@ void TestPageWalk::oneRowPerAddress_data()
         << QList<FakeLink>{siteLink(a), titleLink(a, u"七号工具"_s), siteLink(b), titleLink(b, u"八号工具"_s)}
         << QStringList{u"七号工具<|>"_s + a, u"八号工具<|>"_s + b};
     QTest::newRow("a later link outside a heading changes nothing")
-        << QList<FakeLink>{titleLink(a, u"标题"_s), siteLink(a), {a, u"更多"_s}}
-        << QStringList{u"标题<|>"_s + a};
+        << QList<FakeLink>{titleLink(a, u"标题"_s), siteLink(a), {a, u"更多"_s}} << QStringList{u"标题<|>"_s + a};
     QTest::newRow("the first heading keeps the row")
         << QList<FakeLink>{titleLink(a, u"标题"_s), titleLink(a, u"另一个标题"_s)} << QStringList{u"标题<|>"_s + a};
     QTest::newRow("no heading at all: the first link names it")
@@ -275,43 +276,46 @@ void TestPageWalk::oneRowPerAddress()
     QFETCH(QStringList, rows);
 
     SearchHarness h;
-    h.browser.setDocument(u"https://cn.bing.com/search?q=%61"_s, links);
-    h.run.downloadComplete();
+    h.walkFirstPage(links, u"https://cn.bing.com/search?q=%61"_s);
     QCOMPARE(h.results.lines(), rows);
     QCOMPARE(h.status.tally(), tally(int(rows.size())));
-    // The page walked again (a page that completes twice, or the same page later in the run) adds nothing.
-    h.run.downloadComplete();
+    // A page that completes twice adds nothing.
+    h.browser.reportComplete();
     QCOMPARE(h.results.lines(), rows);
 }
 
 void TestPageWalk::retitledRowKeepsItsPlace()
 {
     SearchHarness h;
-    QAbstractItemModelTester tester(&h.results, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QString a = u"https://x.example/soft/a.htm"_s;
     const QString b = u"https://x.example/soft/b.htm"_s;
     QList<QPersistentModelIndex> changed;
-    connect(&h.results, &QAbstractItemModel::dataChanged, this,
-            [&](const QModelIndex& from, const QModelIndex& to) {
-                QCOMPARE(from, to);
-                changed << from;
-            });
+    connect(&h.results, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& from, const QModelIndex& to) {
+        QCOMPARE(from, to);
+        changed << from;
+    });
     QSignalSpy removed(&h.results, &QAbstractItemModel::rowsRemoved);
     // Page 1 lists a and b from their site links; page 2 titles a in a heading.
-    h.browser.setDocument({siteLink(a), siteLink(b)});
-    h.run.downloadComplete();
+    h.walkFirstPage({siteLink(a), siteLink(b), pagerLink(11)});
     const QPersistentModelIndex rowA = h.results.index(0);
-    h.browser.setDocument({softLink(9), titleLink(a, u"A 工具"_s)});
-    h.run.downloadComplete();
-    QCOMPARE(h.results.lines(), (QStringList{siteLink(a).text + u"<|>"_s + a, siteLink(b).text + u"<|>"_s + b,
-                                             entryOf(softLink(9))})
-                                    .replaceInStrings(siteLink(a).text + u"<|>"_s + a, u"A 工具<|>"_s + a));
+    h.tickAndLoad({softLink(9), titleLink(a, u"A 工具"_s)});
+    QCOMPARE(h.results.lines(),
+             (QStringList{siteLink(a).text + u"<|>"_s + a, siteLink(b).text + u"<|>"_s + b, entryOf(softLink(9))})
+                 .replaceInStrings(siteLink(a).text + u"<|>"_s + a, u"A 工具<|>"_s + a));
     QCOMPARE(changed, QList<QPersistentModelIndex>{rowA});
     QCOMPARE(rowA.row(), 0);
     QCOMPARE(removed.count(), 0);
     // The list shows each entry on one line; the entry itself keeps the link's line break.
     QVERIFY(h.results.lines().at(1).contains(u'\n'));
     QCOMPARE(h.results.data(h.results.index(1)).toString(), u"csdn.net https://download.csdn.net › soft<|>"_s + b);
+    // The row's data: where it came from, and whether a heading titled it.
+    QCOMPARE(h.results.at(0).page, 1);
+    QVERIFY(h.results.at(0).titled);
+    QCOMPARE(h.results.data(h.results.index(0), ResultList::TitledRole).toBool(), true);
+    QCOMPARE(h.results.data(h.results.index(0), ResultList::TextRole).toString(), u"A 工具"_s);
+    QCOMPARE(h.results.data(h.results.index(0), ResultList::AddressRole).toString(), a);
+    QCOMPARE(h.results.data(h.results.index(2), ResultList::PageRole).toInt(), 2);
+    QCOMPARE(h.results.data(h.results.index(1), ResultList::TitledRole).toBool(), false);
 }
 
 void TestPageWalk::caseVariantsKeptOnceFirstWins()
@@ -324,8 +328,7 @@ void TestPageWalk::caseVariantsKeptOnceFirstWins()
     const FakeLink chinese{.href = u"https://x.example/soft/c.htm"_s, .text = u"下载"_s};
     // One row per address: another text for a listed address adds nothing.
     const FakeLink chineseOther{.href = u"https://x.example/SOFT/c.htm"_s, .text = u"下栽"_s};
-    h.browser.setDocument({first, second, greek, greekLower, chinese, chineseOther});
-    h.run.downloadComplete();
+    h.walkFirstPage({first, second, greek, greekLower, chinese, chineseOther});
     QCOMPARE(h.results.lines(), (QStringList{entryOf(first), entryOf(greek), entryOf(chinese)}));
     QCOMPARE(h.status.tally(), tally(3));
 }
@@ -333,9 +336,8 @@ void TestPageWalk::caseVariantsKeptOnceFirstWins()
 void TestPageWalk::pageCompletingTwiceAddsNothing()
 {
     SearchHarness h;
-    h.browser.setDocument({pagerLink(11), softLink(1), softLink(2)});
-    h.run.downloadComplete();
-    h.run.downloadComplete();
+    h.walkFirstPage({pagerLink(11), softLink(1), softLink(2)});
+    h.browser.reportComplete();
     QCOMPARE(h.pageQueue.lines(), QStringList{pagerLink(11).href});
     QCOMPARE(h.results.lines(), entriesOf({1, 2}));
     QCOMPARE(h.status.tally(), tally(2));
@@ -344,12 +346,12 @@ void TestPageWalk::pageCompletingTwiceAddsNothing()
 void TestPageWalk::emptyDocumentOnlyWritesTally()
 {
     SearchHarness h;
-    h.results.append(u"kept<|>https://x.example/soft/1.htm"_s);
-    h.pageQueue.append(pagerLink(11).href);
+    h.walkFirstPage({softLink(1), pagerLink(11), pagerLink(21)});
+    h.timer.advance(3000); // page 2: a document with no links
     h.status.setTally(u"start"_s);
-    h.browser.setDocument({});
     h.browser.setRecordReads(true);
-    h.run.downloadComplete();
+    h.pumps = 0;
+    h.browser.finishNavigation();
     QCOMPARE(h.results.count(), 1);
     QCOMPARE(h.pageQueue.count(), 1);
     QCOMPARE(h.status.tally(), tally(1));
@@ -375,9 +377,13 @@ void TestPageWalk::failingReadKeepsWhatWasAppended()
 
     SearchHarness h;
     h.status.setTally(u"earlier tally"_s);
-    h.browser.setDocument({softLink(1), softLink(2), softLink(3), softLink(4), softLink(5)});
+    h.browser.setPage(searchAddress(u"a"_s), {softLink(1), softLink(2), softLink(3), softLink(4), softLink(5)});
+    h.session.startSearch(u"a"_s);
     if (failure == u"no document")
-        h.browser.clearDocument();
+        h.browser.setReadHook([](Read kind, int) {
+            if (kind == Read::LinkCount)
+                throw BrowserError("no document");
+        });
     else if (failure == u"past end")
         h.browser.failReadsFrom(3);
     else if (failure == u"text")
@@ -391,7 +397,7 @@ void TestPageWalk::failingReadKeepsWhatWasAppended()
                 throw std::runtime_error("anything");
         });
 
-    h.run.downloadComplete();
+    h.browser.finishNavigation();
 
     QCOMPARE(h.results.lines(), listed);
     QCOMPARE(h.status.tally(), u"earlier tally"_s);
@@ -407,8 +413,7 @@ void TestPageWalk::eventsPumpedAfterEveryLink()
     SearchHarness h;
     QList<int> listedAtPump;
     h.onPump = [&](int) { listedAtPump << h.results.count(); };
-    h.browser.setDocument({softLink(1), pagerLink(11), softLink(2), {u"about"_s, u"https://x.example/about"_s}});
-    h.run.downloadComplete();
+    h.walkFirstPage({softLink(1), pagerLink(11), softLink(2), {u"about"_s, u"https://x.example/about"_s}});
     // One pump after each link, after that link's lines were appended.
     QCOMPARE(listedAtPump, (QList<int>{1, 1, 2, 2}));
 }

@@ -7,27 +7,39 @@ using namespace Qt::StringLiterals;
 using namespace kestrova;
 using namespace kestrova::test;
 
+Q_DECLARE_METATYPE(kestrova::RunOutcome::Kind)
+
 class TestPagingRun : public QObject
 {
     Q_OBJECT
 private slots:
     void searchStartResetsInOrder();
-    void searchThatCannotStartIsSilent();
+    void searchThatCannotStartSaysSo();
     void fourPagerLinksGiveFourTicksThenEnd();
     void pageWithoutPagerLinksEndsOnFirstTick();
     void periodCountsFromFirstIdleCompletion_data();
     void periodCountsFromFirstIdleCompletion();
     void speedChangeTakesEffectAtNextIdleCompletion_data();
     void speedChangeTakesEffectAtNextIdleCompletion();
-    void busyCompletionChangesNothing();
+    void completionOfAnotherNavigationChangesNothing();
     void laterPagesQueueNoPagerLinks();
     void failedPageNavigationKeepsQueueHead();
     void newSearchDisarmsTheTimer();
     void endedRunStaysQuiet();
-    void failingBusyReadIsReported();
-    void unboundRunHearsNothing();
+    void abandonedCompletionIsNotWalked();
+    void closedSessionHearsNothing();
     void progressThroughARun();
     void progressStartsAfreshWithEverySearch();
+    void rowsReportedUnderTheirPage_data();
+    void rowsReportedUnderTheirPage();
+    void failedPageSaysWhy_data();
+    void failedPageSaysWhy();
+    void slowPageStepsAsSoonAsItIsIn_data();
+    void slowPageStepsAsSoonAsItIsIn();
+    void runEndsAtLastPage_data();
+    void runEndsAtLastPage();
+    void pageLimit_data();
+    void pageLimit();
 };
 
 void TestPagingRun::searchStartResetsInOrder()
@@ -38,7 +50,7 @@ void TestPagingRun::searchStartResetsInOrder()
     QVERIFY(h.run.secondSearch());
     h.pageQueue.append(pagerLink(21).href);
     h.status.setActivity(done());
-    h.run.setSearchEnabled(true);
+    h.session.setSearchEnabled(true);
 
     QStringList log;
     connect(&h.run, &SearchRun::searchEnabledChanged, this, [&](bool on) { log << u"enabled %1"_s.arg(on); });
@@ -47,7 +59,8 @@ void TestPagingRun::searchStartResetsInOrder()
     connect(&h.results, &QAbstractItemModel::modelReset, this, [&] { log << u"results cleared"_s; });
     connect(&h.browser, &WebBrowser::DownloadBegin, this, [&] { log << h.browser.pendingAddress(); });
 
-    h.run.startSearch(u"a中 b"_s);
+    h.session.startSearch(u"a中 b"_s);
+    h.browser.deliverPending(); // the begin comes from the event loop
 
     QCOMPARE(log, (QStringList{u"enabled 0"_s, searching(), u"queue cleared"_s, u"results cleared"_s,
                                u"https://cn.bing.com/search?q=%61%E4%B8%AD%20%62"_s}));
@@ -57,20 +70,38 @@ void TestPagingRun::searchStartResetsInOrder()
     QCOMPARE(h.results.count(), 0);
 }
 
-void TestPagingRun::searchThatCannotStartIsSilent()
+void TestPagingRun::searchThatCannotStartSaysSo()
 {
     SearchHarness h;
     h.status.setTally(u"共[0个资源]"_s);
     h.browser.setNavigateFails(true);
-    h.run.startSearch(QString());
+    QSignalSpy ended(&h.run, &SearchRun::runEnded);
+    QSignalSpy enabled(&h.run, &SearchRun::searchEnabledChanged);
+    h.session.startSearch(QString());
     QVERIFY(h.errors.isEmpty());
     QVERIFY(h.browser.navigations().isEmpty());
-    QVERIFY(!h.run.searchEnabled());
-    QCOMPARE(h.status.activity(), searching());
+    // Said as a failed first page, and the button is back: nothing will ever complete.
+    QCOMPARE(h.status.activity(), u"查询失败：搜索地址无法载入"_s);
+    QVERIFY(h.status.detail().contains(searchAddress(QString())));
+    QVERIFY(h.run.searchEnabled());
+    QCOMPARE(enabled.count(), 2); // off at the start, on again at once
+    QCOMPARE(ended.count(), 1);
+    const auto outcome = ended.at(0).at(0).value<RunOutcome>();
+    QCOMPARE(outcome.kind, RunOutcome::Kind::FirstPageFailed);
+    QCOMPARE(outcome.status, u"查询失败：搜索地址无法载入"_s);
+    QCOMPARE(outcome.searchAddress, QUrl(searchAddress(QString())));
+    QCOMPARE(h.run.phase(), SearchRun::Phase::Ended);
     h.timer.advance(60000);
     QVERIFY(h.tickTimes.isEmpty());
-    h.run.setSearchEnabled(true); // editing the query
-    QVERIFY(h.run.searchEnabled());
+    h.session.pageStep(); // the paging button of an ended run does nothing
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(h.browser.navigations().isEmpty());
+
+    // The next search runs as usual.
+    h.browser.setNavigateFails(false);
+    h.searchAndLoad(u"q"_s, {softLink(1)});
+    QCOMPARE(h.results.lines(), entriesOf({1}));
+    QCOMPARE(h.status.activity(), done());
 }
 
 void TestPagingRun::fourPagerLinksGiveFourTicksThenEnd()
@@ -90,6 +121,7 @@ void TestPagingRun::fourPagerLinksGiveFourTicksThenEnd()
         QCOMPARE(h.browser.navigations().size(), tick + 2);
         QCOMPARE(h.browser.navigations().last(), pagers[tick].href);
         QCOMPARE(h.pageQueue.count(), 3 - tick);
+        h.browser.deliverPending();
         QCOMPARE(h.status.activity(), searching());
         QVERIFY(!h.run.searchEnabled());
         h.timer.advance(700);
@@ -103,6 +135,8 @@ void TestPagingRun::fourPagerLinksGiveFourTicksThenEnd()
     QCOMPARE(h.tickTimes.last(), 15000);
     QCOMPARE(h.browser.navigations().last(), blankPage());
     QCOMPARE(h.browser.navigations().size(), 6);
+    QCOMPARE(h.status.activity(), done());
+    h.browser.deliverPending();
     QCOMPARE(h.status.activity(), searching()); // the blank page's download began
     QVERIFY(h.run.searchEnabled());
     QVERIFY(!h.timer.isEnabled());
@@ -146,9 +180,10 @@ void TestPagingRun::periodCountsFromFirstIdleCompletion()
     SearchHarness h;
     h.speed = speed;
     h.browser.setPage(searchAddress(u"q"_s), {softLink(1), pagerLink(11), pagerLink(21)});
-    h.run.startSearch(u"q"_s);
+    h.session.startSearch(u"q"_s);
     h.timer.advance(400);
-    h.browser.reportComplete(); // still busy: does not count
+    h.browser.moveTo(u"https://elsewhere.example/"_s, {softLink(9)});
+    h.browser.reportComplete(); // a document the run did not ask for: does not count
     QVERIFY(!h.timer.isEnabled());
     h.timer.advance(834);
     h.browser.finishNavigation(); // first idle completion at 1234 ms
@@ -191,27 +226,32 @@ void TestPagingRun::speedChangeTakesEffectAtNextIdleCompletion()
     QCOMPARE(h.tickTimes.first(), firstTick);
 }
 
-void TestPagingRun::busyCompletionChangesNothing()
+void TestPagingRun::completionOfAnotherNavigationChangesNothing()
 {
     SearchHarness h;
-    h.searchAndLoad(u"q"_s, {pagerLink(11), pagerLink(21)});
-    h.timer.advance(3000); // loads page 2; the browser is busy
+    h.searchAndLoad(u"q"_s, {softLink(1), pagerLink(11), pagerLink(21)});
+    h.timer.advance(3000); // loads page 2
+    h.browser.deliverPending();
     QCOMPARE(h.status.activity(), searching());
-    h.browser.setDocument({softLink(7)});
     h.speed = u"很慢"_s;
     h.timer.advance(1000);
+    // Page 1 reported again, then a document the browser went to by itself: neither is the page under way.
     h.browser.reportComplete();
-    QCOMPARE(h.results.lines(), entriesOf({7})); // the walk still runs
+    h.browser.moveTo(u"https://elsewhere.example/soft/"_s, {softLink(7)});
+    h.browser.reportComplete();
+    QCOMPARE(h.results.lines(), entriesOf({1}));
     QCOMPARE(h.status.activity(), searching());
     QCOMPARE(h.timer.interval(), 3000);
     QCOMPARE(h.timer.remaining(), 2000);
+    QCOMPARE(h.run.pagesDone(), 1);
 
     // And before the first arming: no arming at all.
     SearchHarness first;
-    first.run.startSearch(u"q"_s);
-    first.browser.setDocument({pagerLink(11)});
+    first.session.startSearch(u"q"_s);
+    first.browser.moveTo(searchAddress(u"q"_s), {pagerLink(11)});
     first.browser.reportComplete();
     QVERIFY(!first.timer.isEnabled());
+    QVERIFY(first.pageQueue.lines().isEmpty());
     QCOMPARE(first.status.activity(), searching());
 }
 
@@ -262,8 +302,8 @@ void TestPagingRun::newSearchDisarmsTheTimer()
     QCOMPARE(h.timer.remaining(), 1000);
 
     h.browser.setPage(searchAddress(u"new"_s), {pagerLink(11), softLink(2)});
-    h.run.setSearchEnabled(true); // the query was edited
-    h.run.startSearch(u"new"_s);
+    h.session.setSearchEnabled(true); // the query was edited
+    h.session.startSearch(u"new"_s);
     QVERIFY(!h.timer.isEnabled());
     h.timer.advance(10000); // the new first page is slow to come in
     QCOMPARE(h.tickTimes, QList<qint64>{3000});
@@ -285,6 +325,7 @@ void TestPagingRun::endedRunStaysQuiet()
     h.searchAndLoad(u"q"_s, {softLink(1)});
     h.timer.advance(3000);
     QCOMPARE(h.browser.navigations().last(), blankPage());
+    h.browser.deliverPending();
     QSignalSpy activity(&h.status, &StatusLine::activityChanged);
     h.browser.finishNavigation();
     h.browser.reportComplete(); // a second report of the same blank page
@@ -305,39 +346,78 @@ void TestPagingRun::endedRunStaysQuiet()
     QCOMPARE(h.browser.navigations().last(), pagerLink(11).href);
 }
 
-void TestPagingRun::failingBusyReadIsReported()
+// The browser reports a page the run gave up on before the next one begins; the document is still the
+// previous page then. Nothing of it is walked, and no later search is thrown off by it.
+void TestPagingRun::abandonedCompletionIsNotWalked()
 {
     SearchHarness h;
-    h.browser.setPage(searchAddress(u"q"_s), {softLink(1), pagerLink(11)});
-    h.run.startSearch(u"q"_s);
-    h.browser.setBusyFails(true);
-    h.browser.finishNavigation();
-    QCOMPARE(h.errors, QStringList{u"busy state unavailable"_s});
-    QCOMPARE(h.results.lines(), entriesOf({1}));
-    QCOMPARE(h.status.tally(), tally(1));
-    QCOMPARE(h.status.activity(), searching());
+    QSignalSpy harvested(&h.run, &SearchRun::rowsHarvested);
+    h.searchAndLoad(u"q"_s, {softLink(1), pagerLink(11)});
+    h.timer.advance(3000); // page 2 under way
+    const NavigationId page2 = h.browser.pendingNavigation();
+    QVERIFY(page2 != 0);
+    QList<NavigationId> completions;
+    connect(&h.browser, &WebBrowser::DownloadComplete, this, [&](NavigationId id) { completions << id; });
+
+    // Two searches in a row, each abandoning the page before it.
+    h.browser.setPage(searchAddress(u"r"_s), {softLink(20), pagerLink(31)});
+    h.browser.setPage(searchAddress(u"s"_s), {softLink(30), pagerLink(41)});
+    h.session.setSearchEnabled(true);
+    h.session.startSearch(u"r"_s);
+    const NavigationId searchR = h.browser.pendingNavigation();
+    h.session.setSearchEnabled(true);
+    h.session.startSearch(u"s"_s);
+    h.browser.deliverPending();
+    QCOMPARE(completions, (QList<NavigationId>{page2, searchR}));
+    QCOMPARE(h.browser.documentNavigation(), NavigationId(1)); // q's first page is still the document
+    QVERIFY(h.results.lines().isEmpty());
+    QVERIFY(h.pageQueue.lines().isEmpty());
     QVERIFY(!h.timer.isEnabled());
-    QVERIFY_THROWS_EXCEPTION(BrowserError, h.run.downloadComplete());
+    QCOMPARE(harvested.count(), 1); // q's first page only
+    QCOMPARE(h.run.pages().size(), 1);
+    QCOMPARE(h.run.pages().at(0).state, PageRecord::State::Loading); // s's first page is still to come
+    QCOMPARE(h.run.pagesDone(), 0);
+
+    // The search under way takes its own page, and its run goes on as any run.
+    h.browser.finishNavigation();
+    QCOMPARE(h.results.lines(), entriesOf({30}));
+    QCOMPARE(h.pageQueue.lines(), QStringList{pagerLink(41).href});
+    QVERIFY(h.timer.isEnabled());
+    QCOMPARE(h.run.pages().size(), 1);
+    QCOMPARE(h.run.pages().at(0).state, PageRecord::State::Loaded);
+    QCOMPARE(h.run.pagesDone(), 1);
+    QCOMPARE(h.run.pagesTotal(), 2);
+    h.timer.advance(3000);
+    QCOMPARE(h.browser.navigations().last(), pagerLink(41).href);
+    h.browser.setPage(pagerLink(41).href, {softLink(40)});
+    h.browser.finishNavigation();
+    QCOMPARE(h.results.lines(), entriesOf({30, 40}));
+    // One search later, nothing the earlier ones left behind is counted against it.
+    h.timer.advance(3000);
+    h.browser.finishNavigation(); // the blank page
+    h.searchAndLoad(u"t"_s, {softLink(50)});
+    QCOMPARE(h.results.lines(), entriesOf({50}));
+    QCOMPARE(h.status.activity(), done());
+    QVERIFY(h.errors.isEmpty());
 }
 
-void TestPagingRun::unboundRunHearsNothing()
+void TestPagingRun::closedSessionHearsNothing()
 {
-    // The run answers only what its binder forwards: left unbound, reports and ticks pass it by.
-    FakeBrowser browser;
-    UniqueLineList results;
-    UniqueLineList pageQueue;
-    StatusLine status;
-    ManualPageTimer timer;
-    SearchRun run(browser, results, pageQueue, status, timer);
-    browser.setPage(searchAddress(u"q"_s), {softLink(1), pagerLink(11)});
-    run.startSearch(u"q"_s);
-    browser.finishNavigation();
-    QVERIFY(results.lines().isEmpty());
-    QVERIFY(!timer.isEnabled());
-    QCOMPARE(status.activity(), searching());
-    timer.setEnabled(true);
-    timer.advance(10000);
-    QCOMPARE(browser.navigations(), QStringList{searchAddress(u"q"_s)});
+    // A session once closed takes no report, tick or search: what it found stays as it was.
+    SearchHarness h;
+    h.browser.setPage(searchAddress(u"q"_s), {softLink(1), pagerLink(11)});
+    h.session.startSearch(u"q"_s);
+    h.session.close();
+    QVERIFY(h.session.isClosed());
+    h.browser.finishNavigation();
+    QVERIFY(h.results.lines().isEmpty());
+    QVERIFY(!h.timer.isEnabled());
+    QCOMPARE(h.status.activity(), searching());
+    h.timer.setEnabled(true);
+    h.timer.advance(10000);
+    h.session.startSearch(u"r"_s);
+    QCOMPARE(h.browser.navigations(), QStringList{searchAddress(u"q"_s)});
+    QVERIFY(h.errors.isEmpty());
 }
 
 namespace {
@@ -363,8 +443,7 @@ void TestPagingRun::progressThroughARun()
 
     progress.clear();
     h.timer.advance(3000);
-    h.browser.setBusy(true);
-    h.browser.reportComplete(); // still busy: not loaded yet
+    h.browser.reportComplete(); // page 1 again while page 2 loads: not page 2
     h.browser.finishNavigation();
     h.browser.reportComplete(); // the same page once more
     QCOMPARE(progressOf(progress), (QList<Progress>{{2, 4}}));
@@ -374,8 +453,8 @@ void TestPagingRun::progressThroughARun()
     h.timer.advance(3000);
     h.timer.advance(3000);
     QVERIFY(progressOf(progress).isEmpty());
-    h.browser.finishNavigation();
-    h.timer.advance(3000);
+    h.browser.finishNavigation(); // page 3, late: page 4 goes at once
+    QCOMPARE(h.browser.navigations().last(), pagerLink(31).href);
     h.browser.finishNavigation();
     QCOMPARE(progressOf(progress), (QList<Progress>{{3, 4}, {4, 4}}));
     QCOMPARE(h.run.pagesDone(), h.run.pagesTotal());
@@ -401,18 +480,229 @@ void TestPagingRun::progressStartsAfreshWithEverySearch()
     // A new search in the middle of a run counts from its own first page.
     QSignalSpy progress(&h.run, &SearchRun::progressChanged);
     h.browser.setPage(searchAddress(u"r"_s), {pagerLink(11)});
-    h.run.startSearch(u"r"_s);
+    h.session.startSearch(u"r"_s);
     h.browser.finishNavigation();
     QCOMPARE(progressOf(progress), (QList<Progress>{{0, 0}, {0, 1}, {0, 2}, {1, 2}}));
 
     // A search that cannot start shows no run at all.
     progress.clear();
     h.browser.setNavigateFails(true);
-    h.run.startSearch(u"s"_s);
+    h.session.startSearch(u"s"_s);
     QCOMPARE(progressOf(progress), (QList<Progress>{{0, 0}}));
     h.browser.setNavigateFails(false);
     h.browser.reportComplete();
     QCOMPARE(h.run.pagesTotal(), 0);
+}
+
+void TestPagingRun::rowsReportedUnderTheirPage_data()
+{
+    QTest::addColumn<bool>("byTimer");
+
+    QTest::newRow("the paging button during the first walk") << false;
+    QTest::newRow("a tick during the page's second completion") << true;
+}
+
+// A step that comes while a page is being walked waits for the walk: the browser never leaves the page
+// under the walk, and every row is reported under the page it was read from.
+void TestPagingRun::rowsReportedUnderTheirPage()
+{
+    QFETCH(bool, byTimer);
+
+    SearchHarness h;
+    QSignalSpy harvested(&h.run, &SearchRun::rowsHarvested);
+    h.browser.setPage(pagerLink(11).href, {softLink(10), softLink(11)});
+    const QList<FakeLink> page1{pagerLink(11), softLink(1), softLink(2), softLink(3)};
+    QList<bool> walkingWhenSent;
+    h.browser.setNavigateHook([&](const QString&, NavigationId) { walkingWhenSent << h.run.walking(); });
+    bool stepped = false;
+    const auto stepInsideTheWalk = [&](int pump) {
+        if (pump != 1 || stepped)
+            return;
+        stepped = true;
+        if (byTimer)
+            h.timer.advance(h.timer.remaining());
+        else
+            h.session.pageStep();
+        // Had the browser been sent away, its page could come in before the walk is over.
+        if (h.browser.pendingNavigation() != 0)
+            h.browser.finishNavigation();
+    };
+    if (byTimer) {
+        h.searchAndLoad(u"a"_s, page1);
+        h.timer.advance(2000);
+        h.pumps = 0;
+        h.onPump = stepInsideTheWalk;
+        h.browser.reportComplete();
+        QCOMPARE(h.tickTimes, QList<qint64>{3000});
+    } else {
+        h.onPump = stepInsideTheWalk;
+        h.searchAndLoad(u"a"_s, page1);
+        QVERIFY(h.tickTimes.isEmpty());
+    }
+    QVERIFY(stepped);
+    // The step ran as soon as the walk was over.
+    QCOMPARE(h.browser.navigations(), (QStringList{searchAddress(u"a"_s), pagerLink(11).href}));
+    QCOMPARE(walkingWhenSent, (QList<bool>{false, false}));
+    QCOMPARE(h.results.lines(), entriesOf({1, 2, 3}));
+    QCOMPARE(harvested.count(), 1);
+    QCOMPARE(harvested.at(0), (QList<QVariant>{1, 0, 3}));
+
+    h.browser.finishNavigation();
+    QCOMPARE(h.results.lines(), entriesOf({1, 2, 3, 10, 11}));
+    QCOMPARE(harvested.count(), 2);
+    QCOMPARE(harvested.at(1), (QList<QVariant>{2, 3, 2}));
+    for (int row = 0; row < h.results.count(); ++row) {
+        QCOMPARE(h.results.at(row).page, row < 3 ? 1 : 2);
+        QCOMPARE(h.results.data(h.results.index(row), ResultList::PageRole).toInt(), row < 3 ? 1 : 2);
+    }
+    QVERIFY(h.errors.isEmpty());
+}
+
+void TestPagingRun::failedPageSaysWhy_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<NavigateFailure>("failure");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<RunOutcome::Kind>("kind");
+
+    const NavigateFailure unparsable{NavigateFailure::Kind::Unparsable, 0, u"parser gave up"_s};
+    QTest::newRow("first page the parser cannot read")
+        << 1 << unparsable << u"查询失败：页面无法解析"_s << RunOutcome::Kind::FirstPageFailed;
+    QTest::newRow("later page the parser cannot read")
+        << 2 << unparsable << u"查询完毕（1页未能载入）"_s << RunOutcome::Kind::Finished;
+    QTest::newRow("first page with an error status")
+        << 1 << NavigateFailure{NavigateFailure::Kind::HttpStatus, 503, {}} << u"查询失败：服务器错误 503"_s
+        << RunOutcome::Kind::FirstPageFailed;
+}
+
+void TestPagingRun::failedPageSaysWhy()
+{
+    QFETCH(int, page);
+    QFETCH(NavigateFailure, failure);
+    QFETCH(QString, status);
+    QFETCH(RunOutcome::Kind, kind);
+
+    SearchHarness h;
+    QSignalSpy ended(&h.run, &SearchRun::runEnded);
+    QSignalSpy offer(&h.run, &SearchRun::browserOfferChanged);
+    h.browser.setPage(searchAddress(u"q"_s), {softLink(1), pagerLink(11)});
+    h.session.startSearch(u"q"_s);
+    if (page == 2) {
+        h.browser.finishNavigation();
+        h.timer.advance(3000);
+    }
+    h.browser.failNavigation(failure);
+    if (page == 1) // said from the failed completion on
+        QCOMPARE(h.status.activity(), status);
+    h.timer.advance(3000);
+    QCOMPARE(h.status.activity(), status);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).value<RunOutcome>().kind, kind);
+    QVERIFY(offer.isEmpty()); // a page that failed is no answer of the engine's
+    QVERIFY(h.errors.isEmpty());
+}
+
+void TestPagingRun::slowPageStepsAsSoonAsItIsIn_data()
+{
+    QTest::addColumn<qint64>("loadTime");   // how long page 2 takes, from its navigation at 3000
+    QTest::addColumn<qint64>("nextPage");   // when page 3 is sent for
+    QTest::addColumn<qint64>("secondTick"); // the tick after that
+
+    QTest::newRow("4 s page at the 3 s pace") << qint64(4000) << qint64(7000) << qint64(10000);
+    QTest::newRow("3.5 s page") << qint64(3500) << qint64(6500) << qint64(9500);
+    QTest::newRow("2 s page keeps the beat") << qint64(2000) << qint64(6000) << qint64(9000);
+}
+
+// A page slower than the pace: once it is in and a full period has passed since it was sent for, the next
+// page goes at once, not at the tick after it; the period counts again from that navigation.
+void TestPagingRun::slowPageStepsAsSoonAsItIsIn()
+{
+    QFETCH(qint64, loadTime);
+    QFETCH(qint64, nextPage);
+    QFETCH(qint64, secondTick);
+
+    SearchHarness h;
+    h.searchAndLoad(u"q"_s, {pagerLink(11), pagerLink(21), pagerLink(31)});
+    h.timer.advance(3000);
+    h.timer.advance(loadTime);
+    h.browser.finishNavigation(); // page 2 in at 3000 + loadTime
+    h.timer.advance(nextPage - h.timer.now());
+    QCOMPARE(h.browser.navigations().size(), 3);
+    h.browser.finishNavigation(); // page 3 in at once
+    h.timer.advance(secondTick - h.timer.now() - 1);
+    QCOMPARE(h.browser.navigations().size(), 3);
+    h.timer.advance(1);
+    QCOMPARE(h.navigationTimes, (QList<std::pair<qint64, QString>>{{0, searchAddress(u"q"_s)},
+                                                                   {3000, pagerLink(11).href},
+                                                                   {nextPage, pagerLink(21).href},
+                                                                   {secondTick, pagerLink(31).href}}));
+    QCOMPARE(h.tickTimes.last(), secondTick);
+}
+
+void TestPagingRun::runEndsAtLastPage_data()
+{
+    QTest::addColumn<QList<FakeLink>>("firstPage");
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("one page") << QList<FakeLink>{softLink(1)} << 1;
+    QTest::newRow("three pages") << QList<FakeLink>{softLink(1), pagerLink(11), pagerLink(21)} << 3;
+}
+
+// As the terminal runs it: the run ends as soon as its last page is walked, with no tick after it.
+void TestPagingRun::runEndsAtLastPage()
+{
+    QFETCH(QList<FakeLink>, firstPage);
+    QFETCH(int, pages);
+
+    SearchHarness h;
+    h.run.setEndsAtLastPage(true);
+    QSignalSpy ended(&h.run, &SearchRun::runEnded);
+    h.browser.setPage(pagerLink(11).href, {softLink(2)});
+    h.browser.setPage(pagerLink(21).href, {softLink(3)});
+    h.searchAndLoad(u"q"_s, firstPage);
+    for (int page = 2; page <= pages; ++page) {
+        QCOMPARE(ended.count(), 0);
+        h.timer.advance(3000);
+        h.browser.finishNavigation();
+    }
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(h.tickTimes.size(), pages - 1);
+    QCOMPARE(ended.at(0).at(0).value<RunOutcome>().pagesLoaded, pages);
+    QVERIFY(h.run.searchEnabled());
+    QVERIFY(!h.timer.isEnabled());
+    QCOMPARE(h.browser.navigations().last(), blankPage());
+    h.browser.finishNavigation();
+    QCOMPARE(h.status.activity(), done());
+    h.timer.advance(60000);
+    QCOMPARE(ended.count(), 1);
+}
+
+void TestPagingRun::pageLimit_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QStringList>("loaded"); // result pages, in order
+
+    const QString first = searchAddress(u"q"_s);
+    QTest::newRow("no limit") << 0 << QStringList{first, pagerLink(11).href, pagerLink(21).href, pagerLink(31).href};
+    QTest::newRow("two pages") << 2 << QStringList{first, pagerLink(11).href};
+    QTest::newRow("the first page only") << 1 << QStringList{first};
+}
+
+void TestPagingRun::pageLimit()
+{
+    QFETCH(int, limit);
+    QFETCH(QStringList, loaded);
+
+    SearchHarness h;
+    h.run.setPageLimit(limit);
+    h.searchAndLoad(u"q"_s, {softLink(1), pagerLink(11), pagerLink(21), pagerLink(31)});
+    QCOMPARE(h.pageQueue.count(), loaded.size() - 1);
+    QCOMPARE(h.run.pagesTotal(), loaded.size());
+    while (h.run.phase() != SearchRun::Phase::Ended) {
+        h.timer.advance(3000);
+        h.browser.finishNavigation();
+    }
+    QCOMPARE(h.browser.navigations(), loaded + QStringList{blankPage()});
 }
 
 QTEST_GUILESS_MAIN(TestPagingRun)

@@ -1,6 +1,7 @@
 #include "SearchHarness.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -16,7 +17,7 @@ class TestReentrancy : public QObject
 private slots:
     void intrusionDuringWalk_data();
     void intrusionDuringWalk();
-    void runDestroyedDuringWalk();
+    void sessionDestroyedDuringWalk();
     void newSearchWhileAPageLoads();
 };
 
@@ -47,13 +48,14 @@ void TestReentrancy::intrusionDuringWalk_data()
     const QString page3 = pagerLink(21).href;
     const QString other = searchAddress(u"new"_s);
 
-    // Page 2 holds articles 10-14; the walk is interrupted after its second link.
-    QTest::newRow("tick inside the walk waits for the page: the walk finishes it")
-        << 2 << u"tick"_s << QList<int>{20} << entriesOf({1, 10, 11, 12, 13, 14}) << QStringList{first, page2} << true
-        << false;
-    QTest::newRow("tick that would end the run waits too")
-        << 1 << u"tick"_s << QList<int>{} << entriesOf({1, 10, 11, 12, 13, 14}) << QStringList{first, page2} << true
-        << false;
+    // Page 2 holds articles 10-14; the walk is interrupted after its second link. A tick is held until the
+    // walk is over, and its step runs then.
+    QTest::newRow("tick inside the walk: the walk finishes the page, then page 3 goes")
+        << 2 << u"tick"_s << QList<int>{20} << entriesOf({1, 10, 11, 12, 13, 14}) << QStringList{first, page2, page3}
+        << true << false;
+    QTest::newRow("tick that ends the run: the walk finishes the page first")
+        << 1 << u"tick"_s << QList<int>{} << entriesOf({1, 10, 11, 12, 13, 14})
+        << QStringList{first, page2, blankPage()} << false << true;
     QTest::newRow("the same page completes again inside its walk")
         << 2 << u"complete again"_s << QList<int>{} << entriesOf({1, 10, 11, 12, 13, 14}) << QStringList{first, page2}
         << true << false;
@@ -94,12 +96,13 @@ void TestReentrancy::intrusionDuringWalk()
         intruded = true;
         if (intrusion == u"tick") {
             h.timer.advance(3000);
-            h.browser.finishNavigation();
+            if (h.browser.pendingNavigation() != 0) // had the browser been sent away
+                h.browser.finishNavigation();
         } else if (intrusion == u"complete again") {
             h.browser.reportComplete();
         } else {
-            h.run.setSearchEnabled(true);
-            h.run.startSearch(u"new"_s);
+            h.session.setSearchEnabled(true);
+            h.session.startSearch(u"new"_s);
             if (intrusion == u"search completes")
                 h.browser.finishNavigation();
         }
@@ -131,8 +134,8 @@ void TestReentrancy::newSearchWhileAPageLoads()
     h.timer.advance(3000); // page 2 starts loading and never arrives
     QVERIFY(h.browser.Busy());
     h.browser.setPage(searchAddress(u"new"_s), {softLink(30), pagerLink(51)});
-    h.run.setSearchEnabled(true);
-    h.run.startSearch(u"new"_s);
+    h.session.setSearchEnabled(true);
+    h.session.startSearch(u"new"_s);
     // The browser reports the abandoned page while the old first page is still its document.
     QCoreApplication::processEvents();
     QVERIFY(h.results.lines().isEmpty());
@@ -151,31 +154,28 @@ void TestReentrancy::newSearchWhileAPageLoads()
     QVERIFY(h.errors.isEmpty());
 }
 
-void TestReentrancy::runDestroyedDuringWalk()
+void TestReentrancy::sessionDestroyedDuringWalk()
 {
-    FakeBrowser browser;
-    UniqueLineList results;
-    UniqueLineList pageQueue;
-    StatusLine status;
-    ManualPageTimer timer;
-    auto run = std::make_unique<SearchRun>(browser, results, pageQueue, status, timer);
+    // The window may close while a page is walked: the session goes with its browser, and the walk stops.
+    auto session =
+        std::make_unique<SearchSession>(std::make_unique<FakeBrowser>(), std::make_unique<ManualPageTimer>());
+    auto& browser = static_cast<FakeBrowser&>(session->browser());
     QStringList errors;
-    bindRun(*run, browser, timer, [&](const QString& message) { errors << message; });
+    connect(session.get(), &SearchSession::errorReported, this, [&](const QString& message) { errors << message; });
+    int rows = 0;
+    connect(&session->results(), &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex&, int first, int last) { rows += last - first + 1; });
     int pumps = 0;
-    run->setEventPump([&] {
+    session->run().setEventPump([&] {
         if (++pumps == 2)
-            run.reset();
+            session.reset();
     });
-    browser.setDocument(softLinks({1, 2, 3, 4}));
-    browser.reportComplete();
-    QVERIFY(!run);
+    browser.setPage(searchAddress(u"q"_s), softLinks({1, 2, 3, 4}));
+    session->startSearch(u"q"_s);
+    browser.finishNavigation();
+    QVERIFY(!session);
     QCOMPARE(pumps, 2);
-    QCOMPARE(results.lines(), entriesOf({1, 2}));
-    QVERIFY(!timer.isEnabled());
-    browser.reportComplete(); // nobody listens any more
-    timer.setEnabled(true);
-    timer.advance(5000);
-    QCOMPARE(results.count(), 2);
+    QCOMPARE(rows, 2);
     QVERIFY(errors.isEmpty());
 }
 

@@ -3,10 +3,9 @@
 #include "ManualPageTimer.h"
 #include "SearchHarness.h"
 #include "browser/NetworkBrowser.h"
-#include "search/SearchRun.h"
-#include "search/StatusLine.h"
-#include "search/UniqueLineList.h"
+#include "search/SearchSession.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTest>
@@ -21,7 +20,6 @@ class TestSearchEndToEnd : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void runHarvestsEveryPageInOrder();
     void engineRedirectsUnwrappedAgainstTheFinalAddress();
 };
@@ -67,14 +65,10 @@ QByteArray resultPage(int page)
 
 } // namespace
 
-void TestSearchEndToEnd::initTestCase()
+void TestSearchEndToEnd::runHarvestsEveryPageInOrder()
 {
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend");
-}
-
-void TestSearchEndToEnd::runHarvestsEveryPageInOrder()
-{
     LocalHttpServer server;
     QVERIFY(server.listen());
     server.route("/search", [](const HttpRequest& request) {
@@ -88,19 +82,22 @@ void TestSearchEndToEnd::runHarvestsEveryPageInOrder()
     LocalTlsProxy::trust(proxy.certificate());
     const QString origin = u"https://127.0.0.1:%1"_s.arg(proxy.port());
 
-    NetworkBrowser browser;
-    UniqueLineList results;
-    UniqueLineList pageQueue;
-    StatusLine status;
-    ManualPageTimer timer;
-    SearchRun run(browser, results, pageQueue, status, timer);
+    SearchSession session(std::make_unique<NetworkBrowser>(), std::make_unique<ManualPageTimer>());
+    WebBrowser& browser = session.browser();
+    ResultList& results = session.results();
+    UniqueLineList& pageQueue = session.pageQueue();
+    StatusLine& status = session.status();
+    auto& timer = static_cast<ManualPageTimer&>(session.timer());
+    SearchRun& run = session.run();
+    QAbstractItemModelTester tester(&results, QAbstractItemModelTester::FailureReportingMode::QtTest);
     run.setSearchHost(u"127.0.0.1:%1"_s.arg(proxy.port()));
     run.setSpeedTextSource([] { return u"极快"_s; });
     QStringList errors;
-    bindRun(run, browser, timer, [&](const QString& message) { errors << message; });
+    connect(&session, &SearchSession::errorReported, this, [&](const QString& message) { errors << message; });
     QSignalSpy completed(&browser, &WebBrowser::DownloadComplete);
+    QSignalSpy harvested(&run, &SearchRun::rowsHarvested);
 
-    run.startSearch(u"下载"_s);
+    session.startSearch(u"下载"_s);
     QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 30000);
     QCOMPARE(pageQueue.count(), 4);
     QVERIFY(timer.isEnabled());
@@ -127,6 +124,11 @@ void TestSearchEndToEnd::runHarvestsEveryPageInOrder()
         expected << u"本站 %1<|>%2/soft/local%1.HTML"_s.arg(page).arg(origin);
     }
     QCOMPARE(results.lines(), expected);
+    // Each row under the page it came from, reported once per page.
+    QCOMPARE(harvested.count(), 4);
+    for (int row = 0; row < results.count(); ++row)
+        QCOMPARE(results.at(row).page, row / (resultsPerPage + 1) + 1);
+    QVERIFY(results.at(0).titled);
 
     // The state of an ended run, and it stays so.
     QCOMPARE(browser.linkCount(), 0); // the blank page
@@ -147,13 +149,15 @@ void TestSearchEndToEnd::engineRedirectsUnwrappedAgainstTheFinalAddress()
 {
     // The engine's click-tracking links, on a page reached through a redirect: relative targets resolve
     // against the address the browser ended at, not the one it was sent to.
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
     LocalHttpServer server;
     QVERIFY(server.listen());
     const auto wrap = [](const QByteArray& origin, const QByteArray& target) {
         return origin + "/ck/a?!&amp;&amp;p=0c1d2e3f&amp;ptn=3&amp;ver=2&amp;u=a1" +
                target.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + "&amp;ntb=1";
     };
-    server.route("/start", HttpResponse::redirect("/r/serp"));
+    server.route("/search", HttpResponse::redirect("/r/serp"));
     server.route("/r/serp", HttpResponse::html("<!DOCTYPE html><html><body><ol>"
                                                "<li><a href=\"" +
                                                wrap("https://www.bing.com", "soft/here.htm") +
@@ -163,18 +167,22 @@ void TestSearchEndToEnd::engineRedirectsUnwrappedAgainstTheFinalAddress()
                                                "<li><a href=\"https://www.bing.com/ck/a?u=a1%%%\">garbage</a></li>"
                                                "</ol></body></html>"));
 
-    NetworkBrowser browser;
-    UniqueLineList results;
-    UniqueLineList pageQueue;
-    StatusLine status;
-    ManualPageTimer timer;
-    SearchRun run(browser, results, pageQueue, status, timer);
+    LocalTlsProxy proxy(server.port(), QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.crt"),
+                        QStringLiteral(KESTROVA_TEST_DATA "/search/localhost-test.key"));
+    QVERIFY(proxy.listen());
+    LocalTlsProxy::trust(proxy.certificate());
+
+    SearchSession session(std::make_unique<NetworkBrowser>(), std::make_unique<ManualPageTimer>());
+    WebBrowser& browser = session.browser();
+    const ResultList& results = session.results();
+    const StatusLine& status = session.status();
+    session.run().setSearchHost(u"127.0.0.1:%1"_s.arg(proxy.port()));
     QStringList errors;
-    bindRun(run, browser, timer, [&](const QString& message) { errors << message; });
+    connect(&session, &SearchSession::errorReported, this, [&](const QString& message) { errors << message; });
     QSignalSpy completed(&browser, &WebBrowser::DownloadComplete);
 
-    const QString origin = u"http://127.0.0.1:%1"_s.arg(server.port());
-    browser.Navigate(origin + u"/start"_s);
+    const QString origin = u"https://127.0.0.1:%1"_s.arg(proxy.port());
+    session.startSearch(u"x"_s);
     QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 30000);
     QCOMPARE(browser.LocationURL(), origin + u"/r/serp"_s);
     QCOMPARE(results.lines(), (QStringList{u"relative<|>"_s + origin + u"/r/soft/here.htm"_s,

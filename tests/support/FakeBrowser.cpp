@@ -1,5 +1,7 @@
 #include "FakeBrowser.h"
 
+#include <utility>
+
 namespace kestrova::test {
 
 void FakeBrowser::setPage(const QString& address, const QList<FakeLink>& links)
@@ -18,51 +20,79 @@ void FakeBrowser::setDocument(const QString& address, const QList<FakeLink>& lin
     m_document = links;
 }
 
+void FakeBrowser::moveTo(const QString& address, const QList<FakeLink>& links)
+{
+    m_documentId = ++m_lastId;
+    m_location = address;
+    m_document = links;
+}
+
 void FakeBrowser::clearDocument()
 {
     m_document.reset();
     m_location.clear();
 }
 
+void FakeBrowser::deliverPending()
+{
+    for (const NavigationId abandoned : std::exchange(m_abandonedDue, {}))
+        emit DownloadComplete(abandoned);
+    if (const NavigationId begun = std::exchange(m_beginDue, 0))
+        emit DownloadBegin(begun);
+}
+
 void FakeBrowser::finishNavigation()
 {
+    deliverPending();
     m_document = m_pages.value(m_pending);
-    m_location = m_pending;
+    m_documentId = m_pendingId;
+    m_location = m_redirects.value(m_pending, m_pending);
     m_busy = false;
-    emit DownloadComplete();
+    emit DownloadComplete(m_pendingId);
 }
 
 void FakeBrowser::failNavigation(const NavigateFailure& failure)
 {
-    emit NavigateError(m_pending, failure);
+    deliverPending();
+    emit NavigateError(m_pending, failure, m_pendingId);
     m_document = QList<FakeLink>();
+    m_documentId = m_pendingId;
     m_location = m_pending;
     m_busy = false;
-    emit DownloadComplete();
+    emit DownloadComplete(m_pendingId);
 }
 
 void FakeBrowser::reportComplete()
 {
-    emit DownloadComplete();
+    deliverPending();
+    emit DownloadComplete(documentNavigation());
 }
 
-void FakeBrowser::Navigate(const QString& address)
+NavigationId FakeBrowser::Navigate(const QString& address)
+{
+    return NavigateFrom(address, QString());
+}
+
+NavigationId FakeBrowser::NavigateFrom(const QString& address, const QString& referrer)
 {
     if (m_navigateFails)
         throw BrowserError("navigation refused: " + address.toStdString());
-    if (m_busy)
-        QMetaObject::invokeMethod(this, &WebBrowser::DownloadComplete, Qt::QueuedConnection);
+    if (m_busy) {
+        m_abandonedDue.append(m_pendingId);
+        if (m_beginDue == m_pendingId)
+            m_beginDue = 0; // never begun as far as anyone heard: its completion says it all
+    }
+    const NavigationId navigation = ++m_lastId;
     m_navigations.append(address);
-    m_referrers.append(QString());
+    m_referrers.append(referrer);
     m_pending = address;
+    m_pendingId = navigation;
     m_busy = true;
-    emit DownloadBegin();
-}
-
-void FakeBrowser::NavigateFrom(const QString& address, const QString& referrer)
-{
-    Navigate(address);
-    m_referrers.last() = referrer;
+    m_beginDue = navigation;
+    if (m_navigateHook)
+        m_navigateHook(address, navigation);
+    QMetaObject::invokeMethod(this, &FakeBrowser::deliverPending, Qt::QueuedConnection);
+    return navigation;
 }
 
 bool FakeBrowser::Busy() const

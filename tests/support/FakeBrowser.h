@@ -32,7 +32,9 @@ struct FakePageFacts
 };
 
 // A scripted browser for tests of the search room. Each address can be given a page; Navigate records the
-// address, turns Busy on and reports DownloadBegin at once, and the test decides when the load completes.
+// address, numbers the navigation and turns Busy on; the test decides when the load completes. Its reports
+// come in the real browser's order: DownloadBegin from the event loop (or, at the latest, just before the
+// navigation ends), an abandoned navigation's DownloadComplete before the next one's DownloadBegin.
 // Documents can be swapped at any time, and a hook runs before every read so a test can fail a read or
 // change the world in the middle of a walk.
 class FakeBrowser : public WebBrowser
@@ -51,9 +53,14 @@ public:
 
     // The document an address loads; an address without one loads a document with no links.
     void setPage(const QString& address, const QList<FakeLink>& links);
-    // Replaces the current document at once, as if the browser had moved on; its address stays unless given.
+    // A navigation to `address` ends at `location` (a redirect): LocationURL reports it and its facts apply.
+    void setRedirect(const QString& address, const QString& location) { m_redirects.insert(address, location); }
+    // Changes the current document in place (the same navigation); its address stays unless given.
     void setDocument(const QList<FakeLink>& links);
     void setDocument(const QString& address, const QList<FakeLink>& links);
+    // The browser moves to another document by itself, as a page that navigates away would: a document of a
+    // navigation nobody asked for, with no report.
+    void moveTo(const QString& address, const QList<FakeLink>& links);
     // The address the current document was loaded from, as LocationURL reports it.
     void setLocation(const QString& address) { m_location = address; }
     // The facts of the page at an address, read while it is the current document; for a page without
@@ -61,14 +68,16 @@ public:
     void setPageFacts(const QString& address, const FakePageFacts& facts) { m_facts.insert(address, facts); }
     // No document at all: every read fails.
     void clearDocument();
-    // Ends the navigation under way: its page becomes the document at its address, Busy drops, DownloadComplete is
-    // reported.
+    // Ends the navigation under way: its page becomes the document at its address, Busy drops, DownloadComplete
+    // is reported.
     void finishNavigation();
     // Ends the navigation under way as a failed load: NavigateError with the failure, then an empty document,
     // Busy drops and DownloadComplete is reported.
     void failNavigation(const NavigateFailure& failure);
-    // Reports DownloadComplete without changing document or Busy (a page that completes several times).
+    // Reports DownloadComplete of the current document's navigation again (a page that completes twice).
     void reportComplete();
+    // Delivers the reports still waiting for the event loop (abandoned completions, then the begin).
+    void deliverPending();
 
     void setBusy(bool busy) { m_busy = busy; }
     void setBusyFails(bool fails) { m_busyFails = fails; }
@@ -78,16 +87,18 @@ public:
     // Runs before every read, after it is recorded; it may throw or change the document.
     void setReadHook(std::function<void(Read, int)> hook) { m_readHook = std::move(hook); }
     void setRecordReads(bool record) { m_recordReads = record; }
+    // Runs inside every navigation that starts, with its address and number.
+    void setNavigateHook(std::function<void(const QString&, NavigationId)> hook) { m_navigateHook = std::move(hook); }
 
     QStringList navigations() const { return m_navigations; }
     QString pendingAddress() const { return m_pending; }
+    NavigationId pendingNavigation() const { return m_busy ? m_pendingId : 0; }
     QList<ReadRecord> reads() const { return m_reads; }
     void clearReads() { m_reads.clear(); }
 
-    // A navigation that abandons one under way reports the abandoned one's completion from the event loop,
-    // while the new one loads over the old document, as the network browser does.
-    void Navigate(const QString& address) override;
-    void NavigateFrom(const QString& address, const QString& referrer) override;
+    NavigationId Navigate(const QString& address) override;
+    NavigationId NavigateFrom(const QString& address, const QString& referrer) override;
+    NavigationId documentNavigation() const override { return m_document ? m_documentId : 0; }
     QStringList referrers() const { return m_referrers; }
     bool Busy() const override;
     QString LocationURL() const override { return m_location; }
@@ -108,10 +119,17 @@ private:
 
     QHash<QString, QList<FakeLink>> m_pages;
     QHash<QString, FakePageFacts> m_facts;
+    QHash<QString, QString> m_redirects;
     std::optional<QList<FakeLink>> m_document;
     QStringList m_navigations;
     QStringList m_referrers;
     QString m_pending;
+    NavigationId m_lastId = 0;
+    NavigationId m_pendingId = 0;
+    NavigationId m_documentId = 0;
+    // Reports the event loop has yet to deliver, in order: abandoned completions, then a begin.
+    QList<NavigationId> m_abandonedDue;
+    NavigationId m_beginDue = 0;
     QString m_location;
     bool m_busy = false;
     bool m_busyFails = false;
@@ -119,6 +137,7 @@ private:
     int m_failFrom = -1;
     bool m_recordReads = false;
     std::function<void(Read, int)> m_readHook;
+    std::function<void(const QString&, NavigationId)> m_navigateHook;
     mutable QList<ReadRecord> m_reads;
 };
 

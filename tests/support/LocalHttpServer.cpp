@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 #include <zlib.h>
 
@@ -50,6 +51,14 @@ QByteArray HttpRequest::header(QByteArrayView name) const
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
     return {};
+}
+
+void ResponseGate::open()
+{
+    if (m_open)
+        return;
+    m_open = true;
+    emit opened();
 }
 
 HttpResponse HttpResponse::html(QByteArray body, QByteArray contentType)
@@ -221,6 +230,13 @@ int LocalHttpServer::requestCount(const QByteArray& path) const
                              [&](const HttpRequest& request) { return request.path() == path; }));
 }
 
+void LocalHttpServer::releaseHeld()
+{
+    for (auto& [socket, response] : std::exchange(m_held, {}))
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            respond(socket, response);
+}
+
 void LocalHttpServer::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -268,6 +284,20 @@ void LocalHttpServer::respond(QTcpSocket* socket, const HttpResponse& response)
 {
     if (response.stall)
         return;
+    if (response.gate && !response.gate->isOpen()) {
+        HttpResponse now = response;
+        now.gate.reset();
+        connect(
+            response.gate.get(), &ResponseGate::opened, socket, [this, socket, now] { respond(socket, now); },
+            Qt::SingleShotConnection);
+        return;
+    }
+    if (response.hold) {
+        HttpResponse later = response;
+        later.hold = false;
+        m_held.append({QPointer<QTcpSocket>(socket), std::move(later)});
+        return;
+    }
     if (response.raw) {
         response.raw(*socket);
         return;

@@ -4,11 +4,13 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QTcpSocket;
@@ -26,6 +28,22 @@ struct HttpRequest
     QByteArray header(QByteArrayView name) const;
 };
 
+// Holds the answers that name it until the test opens it: the test decides when a page arrives, so nothing
+// depends on how fast the machine is compared with a delay. Open stays open.
+class ResponseGate : public QObject
+{
+    Q_OBJECT
+public:
+    void open();
+    bool isOpen() const { return m_open; }
+
+signals:
+    void opened();
+
+private:
+    bool m_open = false;
+};
+
 // What the server does with one request. The plain fields describe an ordinary answer; raw takes the
 // socket over entirely, for faults no field describes.
 struct HttpResponse
@@ -38,6 +56,8 @@ struct HttpResponse
     qsizetype chunkSize = 0;                    // > 0: the body goes out in pieces of this size...
     std::chrono::milliseconds chunkInterval{0}; // ...one piece per interval
     bool stall = false;                         // read the request, then never answer
+    std::shared_ptr<ResponseGate> gate;         // read the request, answer once the gate is open
+    bool hold = false;                          // answer only when the test releases it (releaseHeld)
     std::function<void(QTcpSocket&)> raw;       // does everything itself, once the request is read
 
     HttpResponse& addHeader(const QByteArray& name, const QByteArray& value)
@@ -86,6 +106,10 @@ public:
     const QList<HttpRequest>& requests() const { return m_requests; }
     // Requests received for a path (without query), or for all paths when path is empty.
     int requestCount(const QByteArray& path = {}) const;
+    // Answers held back (HttpResponse::hold) and not yet released.
+    int heldCount() const { return int(m_held.size()); }
+    // Sends every held answer, in the order the requests came, to the connections still open.
+    void releaseHeld();
 
 signals:
     void requestReceived(const kestrova::test::HttpRequest& request);
@@ -100,6 +124,7 @@ private:
     QHash<QByteArray, Handler> m_routes;
     QList<HttpRequest> m_requests;
     QHash<QTcpSocket*, QByteArray> m_pending;
+    QList<std::pair<QPointer<QTcpSocket>, HttpResponse>> m_held;
 };
 
 } // namespace kestrova::test

@@ -23,4 +23,12 @@ void RecordingDesktop::showError(QWidget*, const QString& text)
     log.append(QStringLiteral("error:") + text);
 }
 
+bool appendEntry(ResultList& results, const QString& entry, int page)
+{
+    const qsizetype at = entry.lastIndexOf(QStringLiteral("<|>"));
+    if (at < 0)
+        return results.append({entry, {}, page});
+    return results.append({entry.left(at), entry.mid(at + 3), page});
+}
+
 } // namespace kestrova::test

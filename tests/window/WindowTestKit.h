@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeBrowser.h"
+#include "search/ResultList.h"
 #include "window/Desktop.h"
 
 #include <QList>
@@ -29,6 +30,10 @@ public:
     void showMessage(QWidget* parent, const QString& text) override;
     void showError(QWidget* parent, const QString& text) override;
 };
+
+// Adds a row as a listed entry reads: the text up to its last "<|>", the address after it (an entry without
+// one is all text). Returns whether the list took it.
+bool appendEntry(ResultList& results, const QString& entry, int page = 1);
 
 // A control of the window by its object name; fails the test when it is missing.
 template <typename T> T* control(const QWidget& form, const char* name)

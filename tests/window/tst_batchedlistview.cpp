@@ -28,9 +28,12 @@ struct Fixture
     UniqueLineList lines;
     QAbstractItemModelTester tester{&lines, QAbstractItemModelTester::FailureReportingMode::QtTest};
     CountingView view;
+    // The view's clock, in milliseconds: it stands still unless the test moves it.
+    qint64 now = 0;
 
     explicit Fixture(int interval)
     {
+        view.setClock([this] { return now; });
         view.setUniformItemSizes(true);
         view.setLayoutInterval(interval);
         view.setModel(&lines);
@@ -75,6 +78,7 @@ private slots:
     void heldRowsCome();
     void loneRowIsLaidOutAtOnce();
     void newListDropsHeldRows();
+    void changedRowsWaitForTheirLayout();
 };
 
 void TestBatchedListView::burstIsLaidOutTogether()
@@ -102,12 +106,17 @@ void TestBatchedListView::heldRowsCome_data()
 void TestBatchedListView::heldRowsCome()
 {
     QFETCH(QString, how);
-    Fixture fixture(how == u"period" ? 30 : 10'000);
+    Fixture fixture(30);
     fixture.pour(40);
     QVERIFY(fixture.view.holdsRows());
     const QModelIndex last = fixture.lines.index(fixture.lines.count() - 1);
     if (how == u"period") {
-        QTRY_VERIFY(!fixture.view.holdsRows());
+        fixture.now += 29;
+        fixture.view.releaseIfDue();
+        QVERIFY(fixture.view.holdsRows());
+        fixture.now += 1;
+        fixture.view.releaseIfDue();
+        QVERIFY(!fixture.view.holdsRows());
         QCoreApplication::processEvents();
     } else if (how == u"place") {
         QVERIFY(fixture.view.visualRect(last).isValid());
@@ -141,8 +150,10 @@ void TestBatchedListView::loneRowIsLaidOutAtOnce()
     // A row that comes a while after the last layout is shown as soon as the event loop runs.
     Fixture fixture(20);
     fixture.pour(3);
-    QTest::qWait(100);
+    fixture.now += 20;
+    fixture.view.releaseIfDue();
     QCoreApplication::processEvents();
+    fixture.now += 100;
     const int before = fixture.view.layouts;
     fixture.pour(1);
     QVERIFY(!fixture.view.holdsRows());
@@ -159,6 +170,34 @@ void TestBatchedListView::newListDropsHeldRows()
     fixture.pour(5);
     QVERIFY(fixture.everyRowPlaced());
     QCOMPARE(fixture.view.indexAt(fixture.view.visualRect(fixture.lines.index(4)).center()), fixture.lines.index(4));
+}
+
+void TestBatchedListView::changedRowsWaitForTheirLayout()
+{
+    // The engine links each result twice and the second link retitles the row: a changed row that is held,
+    // or waits for a layout already due, takes no layout of its own.
+    Fixture fixture(30);
+    fixture.pour(1);
+    fixture.pour(200);
+    QVERIFY(fixture.view.holdsRows());
+    const int before = fixture.view.layouts;
+    for (int row = 1; row < fixture.lines.count(); ++row)
+        fixture.lines.replaceLine(row, u"title %1"_s.arg(row));
+    QCOMPARE(fixture.view.layouts, before);
+    QVERIFY(fixture.view.holdsRows());
+
+    // Once laid out, a change is the list view's own business again: the row shows it where it stood.
+    fixture.now += 30;
+    fixture.view.releaseIfDue();
+    QCoreApplication::processEvents();
+    QVERIFY(!fixture.view.holdsRows());
+    // (Not row 0: with uniform sizes, Qt measures every row by the first and lays all out again for it.)
+    const QRect place = fixture.view.visualRect(fixture.lines.index(5));
+    fixture.lines.replaceLine(5, u"a longer title for a row"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.view.visualRect(fixture.lines.index(5)), place);
+    QCOMPARE(fixture.lines.index(200).data().toString(), u"title 200"_s);
+    QVERIFY(fixture.everyRowPlaced());
 }
 
 QTEST_MAIN(TestBatchedListView)

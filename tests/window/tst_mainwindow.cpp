@@ -7,6 +7,8 @@
 #include "browser/NetworkBrowser.h"
 #include "search/EncodeQuery.h"
 #include "search/PageTimer.h"
+#include "search/ResultList.h"
+#include "search/SearchSession.h"
 #include "search/UniqueLineList.h"
 #include "window/BuildValues.h"
 #include "window/Unit1.h"
@@ -81,16 +83,18 @@ public:
     PlainHttpEngineBrowser()
     {
         connect(&m_inner, &WebBrowser::DownloadBegin, this, &WebBrowser::DownloadBegin);
+        connect(&m_inner, &WebBrowser::NavigateError, this, &WebBrowser::NavigateError);
         connect(&m_inner, &WebBrowser::DownloadComplete, this, &WebBrowser::DownloadComplete);
         connect(&m_inner, &WebBrowser::NewWindow2, this, &WebBrowser::NewWindow2);
     }
-    void Navigate(const QString& address) override
+    NavigationId Navigate(const QString& address) override
     {
         QString plain = address;
         if (plain.startsWith(u"https://127.0.0.1:"_s))
             plain.replace(0, 5, u"http"_s);
-        m_inner.Navigate(plain);
+        return m_inner.Navigate(plain);
     }
+    NavigationId documentNavigation() const override { return m_inner.documentNavigation(); }
     bool Busy() const override { return m_inner.Busy(); }
     QString LocationURL() const override { return m_inner.LocationURL(); }
     int linkCount() const override { return m_inner.linkCount(); }
@@ -497,15 +501,21 @@ void TestMainWindow::themeAndBanner()
 
 void TestMainWindow::errorsEndInTheErrorReport()
 {
-    // A completion that cannot read the browser's busy state is no dropped step: the one error report
-    // shows it, and the program goes on.
+    // A queued page the browser refuses to load by hand is no dropped step: the one error report shows it,
+    // and the program goes on.
     Window window;
-    window.browser->setBusyFails(true);
-    window.browser->reportComplete();
-    QCOMPARE(window.desktop->errors, QStringList{u"busy state unavailable"_s});
-    window.browser->setBusyFails(false);
-    window.browser->reportComplete();
+    const QString next = u"https://search.test/search?q=%61&first=11"_s;
+    window.form.session().pageQueue().append(next);
+    auto* queue = control<QListView>(window.form, "ListBox_Link");
+    queue->setCurrentIndex(queue->model()->index(0, 0));
+    window.browser->setNavigateFails(true);
+    window.form.ListBox_LinkDblClick();
+    QCOMPARE(window.desktop->errors, QStringList{u"navigation refused: "_s + next});
+    window.browser->setNavigateFails(false);
+    window.form.ListBox_LinkDblClick();
     QCOMPARE(window.desktop->errors.size(), 1);
+    QCOMPARE(window.browser->navigations(), QStringList{next});
+    window.browser->finishNavigation();
     QCOMPARE(control<QLabel>(window.form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
 }
 
@@ -514,7 +524,7 @@ void TestMainWindow::browserAndTimerReachTheirHandlers()
     Window window;
     auto* timer = window.form.findChild<PageTimer*>(u"Timer1"_s);
     auto& queue = *window.form.findChild<UniqueLineList*>(u"ListBox_LinkLines"_s);
-    auto& results = *window.form.findChild<UniqueLineList*>(u"ListBox_TitleLines"_s);
+    auto& results = *window.form.findChild<ResultList*>(u"ListBox_TitleLines"_s);
     auto* panel0 = control<QLabel>(window.form, "StatusBar1Panel0");
     QSignalSpy clicks(control<QPushButton>(window.form, "Button_Search2"), &QAbstractButton::clicked);
     const QString next = u"https://search.test/search?q=%61&first=11"_s;
@@ -528,6 +538,7 @@ void TestMainWindow::browserAndTimerReachTheirHandlers()
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(window.browser->navigations(), QStringList{next});
     QCOMPARE(queue.count(), 0);
+    window.browser->deliverPending();
     QCOMPARE(panel0->text(), u"正在查询..."_s); // the download began
 
     window.browser->finishNavigation();
@@ -580,6 +591,7 @@ void TestMainWindow::progressThroughAWholeRun()
     QCOMPARE(panel1->text(), u"共[1个资源]"_s);
 
     window.timer->advance(3000);
+    window.browser->deliverPending(); // the download begins from the event loop
     QVERIFY(shows(1, 3));
     QCOMPARE(panel0->text(), u"正在查询..."_s);
     window.browser->finishNavigation();
@@ -612,7 +624,7 @@ void TestMainWindow::progressThroughAWholeRun()
 class BrowserReportingAtItsEnd : public test::FakeBrowser
 {
 public:
-    ~BrowserReportingAtItsEnd() override { emit DownloadComplete(); }
+    ~BrowserReportingAtItsEnd() override { emit DownloadComplete(pendingNavigation()); }
 };
 
 void TestMainWindow::windowGoesDuringARun_data()
@@ -639,7 +651,7 @@ void TestMainWindow::windowGoesDuringARun()
     browser->setPage(SearchAddress(u"search.test"_s, u"qt"_s), {soft(1), {next, u"2"_s}, soft(2), soft(3)});
     browser->setPage(next, {soft(4), soft(5), soft(6)});
     bool gone = false;
-    QPointer<QObject> results = form->findChild<UniqueLineList*>(u"ListBox_TitleLines"_s);
+    QPointer<QObject> results = form->findChild<ResultList*>(u"ListBox_TitleLines"_s);
     QPointer<QObject> pageTimer = timer;
 
     control<QComboBox>(*form, "ComboBox_Search")->setEditText(u"qt"_s);

@@ -4,6 +4,8 @@
 
 #include "search/EncodeQuery.h"
 #include "search/PageTimer.h"
+#include "search/ResultList.h"
+#include "search/SearchSession.h"
 #include "search/UniqueLineList.h"
 #include "window/BuildValues.h"
 #include "window/Unit1.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -36,9 +39,16 @@ struct Window
     TForm1 form{std::unique_ptr<WebBrowser>(browser), std::unique_ptr<Desktop>(desktop)};
 
     Window() { form.setSearchHost(u"search.test"_s); }
-    UniqueLineList& results() { return *form.findChild<UniqueLineList*>(u"ListBox_TitleLines"_s); }
+    ResultList& results() { return *form.findChild<ResultList*>(u"ListBox_TitleLines"_s); }
     UniqueLineList& queue() { return *form.findChild<UniqueLineList*>(u"ListBox_LinkLines"_s); }
     QListView* list(const char* name) { return control<QListView>(form, name); }
+    // A search for `query` whose first result page holds `links`, loaded.
+    void searchPage(const QString& query, const QList<test::FakeLink>& links)
+    {
+        browser->setPage(SearchAddress(u"search.test"_s, query), links);
+        form.session().startSearch(query);
+        browser->finishNavigation();
+    }
     QComboBox* queryBox() { return control<QComboBox>(form, "ComboBox_Search"); }
     QPushButton* searchButton() { return control<QPushButton>(form, "Button_Search1"); }
     void showActive()
@@ -91,6 +101,7 @@ private slots:
     void enterBeforeQueryBoxHadFocusDoesNothing();
     void typingReenablesSearchDuringRun();
     void doubleClickEmptiesQueryBox();
+    void searchThatCannotStart();
 };
 
 void TestWindowActions::openResult_data()
@@ -123,8 +134,8 @@ void TestWindowActions::openResult()
     QFETCH(QString, opened);
 
     Window window;
-    window.results().append(u"First<|>https://first.example/soft/0.htm"_s);
-    window.results().append(entry);
+    test::appendEntry(window.results(), u"First<|>https://first.example/soft/0.htm"_s);
+    test::appendEntry(window.results(), entry);
     selectRow(window.list("ListBox_Title"), 1);
     doubleClickRow(window.list("ListBox_Title"), 1);
 
@@ -147,7 +158,7 @@ void TestWindowActions::doubleClickWithNothingSelected()
 
     Window window;
     for (const QString& line : lines) {
-        window.results().append(line);
+        test::appendEntry(window.results(), line);
         window.queue().append(line);
     }
     for (const char* name : {"ListBox_Title", "ListBox_Link"})
@@ -186,7 +197,7 @@ void TestWindowActions::copyAddresses()
     Window window;
     window.showActive();
     for (const QString& line : lines)
-        window.results().append(line);
+        test::appendEntry(window.results(), line);
     QListView* list = window.list("ListBox_Title");
     for (qsizetype i = 0; i < clicked.size(); ++i) {
         const QRect cell = list->visualRect(list->model()->index(clicked.at(i), 0));
@@ -223,8 +234,8 @@ void TestWindowActions::resultMenu()
 
     // Nothing to act on before a line is selected, and again once a new search has cleared the list.
     QVERIFY(!copy->isEnabled() && !open->isEnabled());
-    window.results().append(u"a<|>https://a.example/soft/1.htm"_s);
-    window.results().append(u"b<|>https://b.example/soft/2.htm"_s);
+    test::appendEntry(window.results(), u"a<|>https://a.example/soft/1.htm"_s);
+    test::appendEntry(window.results(), u"b<|>https://b.example/soft/2.htm"_s);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
     QVERIFY(copy->isEnabled() && open->isEnabled());
 
@@ -243,7 +254,7 @@ void TestWindowActions::openTakesTheCurrentOfSeveral()
     Window window;
     window.showActive();
     for (int n = 0; n < 3; ++n)
-        window.results().append(u"r<|>https://r.example/soft/%1.htm"_s.arg(n));
+        test::appendEntry(window.results(), u"r<|>https://r.example/soft/%1.htm"_s.arg(n));
     QListView* list = window.list("ListBox_Title");
     const auto cell = [list](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(0));
@@ -455,8 +466,7 @@ void TestWindowActions::rowOpensWhatItShows()
     const QString wrapped =
         u"https://cn.bing.com/ck/a?!&&p=1&u=a1"_s +
         QString::fromLatin1(target.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    w.browser->setDocument(u"https://search.test/search?q=%61"_s, {{wrapped, u"软件"_s, true}});
-    w.browser->reportComplete();
+    w.searchPage(u"a"_s, {{wrapped, u"软件"_s, true}});
     QCOMPARE(w.results().count(), 1);
     const QString row = w.list("ListBox_Title")->model()->index(0, 0).data().toString();
     QVERIFY(row.startsWith(u"软件<|>https://"_s));
@@ -480,15 +490,15 @@ void TestWindowActions::retitledRowKeepsItsSelection()
     w.showActive();
     const QString a = u"https://x.example/soft/a.htm"_s;
     const QString b = u"https://x.example/soft/b.htm"_s;
-    w.browser->setDocument(u"https://search.test/search?q=%61"_s,
-                           {{a, u"x.example\nhttps://x.example › soft"_s}, {b, u"x.example"_s}});
-    w.browser->reportComplete();
+    const QString next = u"https://search.test/search?q=%61&first=11"_s;
+    w.browser->setPage(next, {{a, u"A 工具"_s, true}});
+    w.searchPage(u"a"_s, {{a, u"x.example\nhttps://x.example › soft"_s}, {b, u"x.example"_s}, {next, u"2"_s}});
     QListView* list = w.list("ListBox_Title");
     selectRow(list, 0);
     list->setCurrentIndex(list->model()->index(0, 0));
-    // The title of a in a heading comes later (on the next page, say).
-    w.browser->setDocument({{a, u"A 工具"_s, true}});
-    w.browser->reportComplete();
+    // The title of a in a heading comes later, on the next page.
+    w.form.Timer1Timer();
+    w.browser->finishNavigation();
     QCOMPARE(w.results().lines(), (QStringList{u"A 工具<|>"_s + a, u"x.example<|>"_s + b}));
     QCOMPARE(list->selectionModel()->selectedRows(), QModelIndexList{list->model()->index(0, 0)});
     QCOMPARE(list->currentIndex().row(), 0);
@@ -513,6 +523,27 @@ void TestWindowActions::failureReasonInTooltip()
     w.browser->finishNavigation();
     QCOMPARE(panel->text(), u"查询完毕..."_s);
     QVERIFY(panel->toolTip().isEmpty());
+}
+
+void TestWindowActions::searchThatCannotStart()
+{
+    // The browser refuses the search address: the window says so and the button is back at once.
+    Window w;
+    w.showActive();
+    w.browser->setNavigateFails(true);
+    QTest::keyClicks(w.queryBox()->lineEdit(), u"a"_s);
+    QTest::mouseClick(w.searchButton(), Qt::LeftButton);
+    auto* panel = control<QLabel>(w.form, "StatusBar1Panel0");
+    QCOMPARE(panel->text(), u"查询失败：搜索地址无法载入"_s);
+    QVERIFY(panel->toolTip().contains(u"navigation refused: https://search.test/search?q=%61"_s));
+    QVERIFY(w.searchButton()->isEnabled());
+    QVERIFY(!control<QProgressBar>(w.form, "StatusBar1Progress")->isVisible());
+    QVERIFY(w.desktop->errors.isEmpty());
+    // It can be tried again once the browser loads.
+    w.browser->setNavigateFails(false);
+    QTest::mouseClick(w.searchButton(), Qt::LeftButton);
+    QCOMPARE(w.browser->navigations(), QStringList{u"https://search.test/search?q=%61"_s});
+    QCOMPARE(panel->text(), u"正在查询..."_s);
 }
 
 QTEST_MAIN(TestWindowActions)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace kestrova {
+
+// One download page the run found.
+struct ResultRow
+{
+    QString text;         // the link's visible text, as the page gave it
+    QString address;      // the absolute address it opens
+    int page = 0;         // the result page it came from, 1 for the first
+    bool titled = false;  // a link inside a heading gave it its text
+};
+
+// The line a row is listed, copied and saved as: its text, "<|>", its address. The one place the line is
+// made; the window reads the address back from it (GetLinks).
+QString ResultLine(const QString& text, const QString& address);
+
+// The run's results: one row per address (letter case ignored, as UniqueLineList folds it), in the order
+// found. A list view shows each row's line on one line (white space runs as one blank); the roles give the
+// row's data.
+class ResultList : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        TextRole = Qt::UserRole + 1,
+        AddressRole,
+        PageRole,
+        TitledRole,
+        LineRole, // the whole line, white space as the link gave it
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // Adds a row unless one with an equal address is held; returns whether it did.
+    bool append(const ResultRow& row);
+    // The row held for this address (letter case ignored), or -1.
+    int rowOf(const QString& address) const;
+    // Gives a row the text of a heading link: the row keeps its address, position and selection. Throws
+    // std::out_of_range.
+    void retitle(int row, const QString& text);
+    int count() const { return int(m_rows.size()); }
+    // Throws std::out_of_range for a row outside the list.
+    const ResultRow& at(int row) const;
+    QString line(int row) const { return ResultLine(at(row).text, at(row).address); }
+    QStringList lines() const;
+    void clear();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<ResultRow> m_rows;
+    QHash<QString, int> m_rowOfAddress; // folded address to row
+};
+
+} // namespace kestrova

@@ -1,0 +1,120 @@
+// kestrova-find's session on a scripted browser and a virtual clock: when a run ends, and what it prints
+// and says.
+#include "FakeBrowser.h"
+#include "ManualPageTimer.h"
+#include "cli/FindSession.h"
+#include "search/EncodeQuery.h"
+
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+struct Find
+{
+    QTemporaryFile printed;
+    QTemporaryFile said;
+    std::optional<cli::LineWriter> out;
+    std::optional<cli::LineWriter> messages;
+    FakeBrowser* browser = new FakeBrowser;
+    ManualPageTimer* timer = new ManualPageTimer;
+    std::optional<cli::FindSession> session;
+
+    explicit Find(int pageLimit)
+    {
+        printed.open();
+        said.open();
+        out.emplace(printed.handle());
+        messages.emplace(said.handle());
+        cli::FindOptions options;
+        options.query = u"qt"_s;
+        options.speedText = u"很慢"_s;
+        options.pageLimit = pageLimit;
+        options.format = cli::RowFormat::Urls;
+        options.searchHost = u"search.test"_s;
+        session.emplace(options, *out, *messages, false, std::unique_ptr<WebBrowser>(browser),
+                        std::unique_ptr<PageTimer>(timer));
+    }
+    static QByteArray readAll(QTemporaryFile& file)
+    {
+        file.seek(0);
+        return file.readAll();
+    }
+};
+
+FakeLink soft(int n)
+{
+    return {u"https://soft.example/soft/%1.htm"_s.arg(n), u"软件 %1"_s.arg(n)};
+}
+
+FakeLink pager(int first)
+{
+    return {u"https://search.test/search?q=qt&first=%1"_s.arg(first), QString::number(first)};
+}
+
+} // namespace
+
+class TestFindSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void endsAsSoonAsTheLastPageIsWalked_data();
+    void endsAsSoonAsTheLastPageIsWalked();
+    void searchThatCannotStartSaysWhy();
+};
+
+void TestFindSession::endsAsSoonAsTheLastPageIsWalked_data()
+{
+    QTest::addColumn<int>("pageLimit");
+    QTest::addColumn<int>("ticks");        // ticks the run needs: one a further page
+    QTest::addColumn<QByteArray>("printed");
+    QTest::newRow("one page asked for") << 1 << 0 << "https://soft.example/soft/1.htm\n"_ba;
+    QTest::newRow("every page") << 0 << 1
+                                << "https://soft.example/soft/1.htm\nhttps://soft.example/soft/2.htm\n"_ba;
+}
+
+void TestFindSession::endsAsSoonAsTheLastPageIsWalked()
+{
+    QFETCH(int, pageLimit);
+    QFETCH(int, ticks);
+    Find find(pageLimit);
+    find.browser->setPage(SearchAddress(u"search.test"_s, u"qt"_s), {soft(1), pager(11)});
+    find.browser->setPage(pager(11).href, {soft(2)});
+    QSignalSpy ended(&*find.session, &cli::FindSession::ended);
+    find.session->start();
+    find.browser->finishNavigation();
+    for (int tick = 0; tick < ticks; ++tick) {
+        QVERIFY(ended.isEmpty());
+        find.timer->advance(5000);
+        find.browser->finishNavigation();
+    }
+    // No further tick: the run is over the moment its last page is walked.
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.first().first().toInt(), 0);
+    QCOMPARE(find.timer->now(), qint64(ticks) * 5000);
+    QVERIFY(!find.timer->isEnabled());
+    QTEST(Find::readAll(find.printed), "printed");
+}
+
+void TestFindSession::searchThatCannotStartSaysWhy()
+{
+    Find find(0);
+    find.browser->setNavigateFails(true);
+    QSignalSpy ended(&*find.session, &cli::FindSession::ended);
+    find.session->start();
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.first().first().toInt(), 1);
+    const QByteArray said = Find::readAll(find.said);
+    QVERIFY2(said.startsWith(u"kestrova-find: 查询失败：搜索地址无法载入 (https://search.test/search?q="_s.toUtf8()),
+             said.constData());
+    QVERIFY(said.contains("navigation refused"));
+    QCOMPARE(Find::readAll(find.printed), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestFindSession)
+#include "tst_findsession.moc"
