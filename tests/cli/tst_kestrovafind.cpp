@@ -300,9 +300,9 @@ void TestKestrovaFind::interruptedMidRun()
 {
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend: the local engine speaks https");
-    // The second page never answers: Ctrl+C comes while it loads.
     if (const char* reason = NoConsoleInterrupt())
         QSKIP(reason);
+    // The second page never answers: Ctrl+C comes while it loads.
     ResultEngine engine(3);
     engine.server.route("/search", [](const HttpRequest& request) {
         return pageOf(request) == 1 ? HttpResponse::html(resultPage(1, 3)) : HttpResponse::stalled();
