@@ -12,6 +12,7 @@
 class QAction;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 
 namespace Ui {
 class TForm1;
@@ -19,6 +20,8 @@ class TForm1;
 
 namespace kestrova {
 
+class ResultFilterBox;
+class ResultListSaving;
 class SearchSession;
 class WebBrowser;
 struct NavigateFailure;
@@ -59,11 +62,14 @@ public slots:
     void Image1Click();
     void WebBrowser1DownloadBegin(quint64 navigation);
     // The hidden browser could not load a page.
-    void WebBrowser1NavigateError(const QString& address, const kestrova::NavigateFailure& failure,
-                                  quint64 navigation);
+    void WebBrowser1NavigateError(const QString& address, const kestrova::NavigateFailure& failure, quint64 navigation);
     // The result list's context menu ("复制地址" also on Ctrl+C).
     void MenuItem_CopyAddressClick();
     void MenuItem_OpenClick();
+    // "保存列表..." in the result list's menu, also on Ctrl+S.
+    void MenuItem_SaveListClick();
+    // Ends the run under way; Escape does the same.
+    void Button_StopClick();
     // The status bar's way out when the engine would not answer: the search in the default browser.
     void Button_OpenInBrowserClick();
 
@@ -94,6 +100,10 @@ private:
     QPushButton* m_openInBrowser = nullptr;
     QAction* m_copyAddress = nullptr;
     QAction* m_open = nullptr;
+    QAction* m_saveList = nullptr;
+    QShortcut* m_stopKey = nullptr;
+    ResultFilterBox* m_filterBox = nullptr;
+    ResultListSaving* m_listSaving = nullptr;
     QWidget* m_bannerFocus = nullptr;
     qreal m_bannerRatio = 0;
     bool m_screenWatched = false;
