@@ -18,7 +18,6 @@ class TestKestrovaFind : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void helpAndVersion_data();
     void helpAndVersion();
     void usageError_data();
@@ -137,12 +136,6 @@ struct ResultEngine : LocalEngine
 
 } // namespace
 
-void TestKestrovaFind::initTestCase()
-{
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
-}
-
 void TestKestrovaFind::helpAndVersion_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -231,6 +224,8 @@ void TestKestrovaFind::format_data()
 
 void TestKestrovaFind::format()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, expected);
     ResultEngine engine(2);
@@ -246,6 +241,8 @@ void TestKestrovaFind::format()
 
 void TestKestrovaFind::pageLimit()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     ResultEngine engine(4);
     QVERIFY(engine.listen());
     const Finished finished =
@@ -273,6 +270,8 @@ void TestKestrovaFind::firstPageFails_data()
 
 void TestKestrovaFind::firstPageFails()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     QFETCH(bool, refused);
     QFETCH(QByteArray, reason);
     ResultEngine engine(2);
@@ -300,6 +299,8 @@ void TestKestrovaFind::firstPageFails()
 
 void TestKestrovaFind::interruptedMidRun()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     // The second page never answers: Ctrl+C comes while it loads.
     ResultEngine engine(3);
     engine.server.route("/search", [](const HttpRequest& request) {
@@ -326,6 +327,8 @@ void TestKestrovaFind::interruptedMidRun()
 
 void TestKestrovaFind::readerClosesThePipe()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     // head takes the first row and goes; the next rows written find no reader.
     ResultEngine engine(4);
     QVERIFY(engine.listen());

@@ -23,7 +23,6 @@ class TestEngineAnswers : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void answers_data();
     void answers();
     void offerOpensNothingBeforeASearch();
@@ -38,12 +37,6 @@ QByteArray fixture(const QString& name)
 }
 
 } // namespace
-
-void TestEngineAnswers::initTestCase()
-{
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
-}
 
 void TestEngineAnswers::answers_data()
 {
@@ -68,6 +61,8 @@ void TestEngineAnswers::answers_data()
 
 void TestEngineAnswers::answers()
 {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
     QFETCH(QString, firstPage);
     QFETCH(QString, secondPage);
     QFETCH(QString, text);
