@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -62,7 +63,9 @@ std::optional<SaveChoice> Desktop::chooseSaveFile(QWidget* parent, const QString
         filters.append(QString::fromUtf16(type.filter));
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QString::fromUtf16(saveTypes[0].suffix));
-    dialog.selectFile(suggestedPath);
+    const QFileInfo suggested(suggestedPath);
+    dialog.setDirectory(suggested.absolutePath());
+    dialog.selectFile(suggested.fileName());
     // A name typed without a suffix gets the one of the type chosen.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
         const qsizetype at = filters.indexOf(filter);

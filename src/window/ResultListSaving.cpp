@@ -32,9 +32,10 @@ ResultListSaving::ResultListSaving(QWidget* window, Desktop& desktop, const Resu
 
 void ResultListSaving::save(const QString& name)
 {
-    if (m_folder.isEmpty())
+    // The documents folder at first, when there is one; then the folder last saved to.
+    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
         m_folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (m_folder.isEmpty())
+    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
         m_folder = QDir::homePath();
     const bool someHidden = m_filter.shownCount() < m_filter.totalCount();
     const std::optional<SaveChoice> choice = m_desktop.chooseSaveFile(
