@@ -21,11 +21,14 @@ ResultFilterBox::ResultFilterBox(QLineEdit* box, QLabel* count, QAbstractItemVie
     m_filter->setSourceModel(&results);
     m_list->setModel(m_filter);
     connect(m_box, &QLineEdit::textChanged, this, &ResultFilterBox::apply);
-    // Rows found during a run change both figures; a new search empties the list.
+    // Rows found during a run change both figures, said soon; a new search empties the list, said at once.
+    m_countDue.setSingleShot(true);
+    m_countDue.setInterval(100);
+    connect(&m_countDue, &QTimer::timeout, this, &ResultFilterBox::showCount);
     for (const QAbstractItemModel* model :
          {static_cast<QAbstractItemModel*>(m_filter), static_cast<QAbstractItemModel*>(&results)}) {
-        connect(model, &QAbstractItemModel::rowsInserted, this, &ResultFilterBox::showCount);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &ResultFilterBox::showCount);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &ResultFilterBox::countSoon);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &ResultFilterBox::countSoon);
         connect(model, &QAbstractItemModel::modelReset, this, &ResultFilterBox::showCount);
     }
     showCount();
@@ -85,8 +88,15 @@ void ResultFilterBox::apply(const QString& text)
     showCount();
 }
 
+void ResultFilterBox::countSoon()
+{
+    if (!m_countDue.isActive())
+        m_countDue.start();
+}
+
 void ResultFilterBox::showCount()
 {
+    m_countDue.stop();
     if (!m_count || !m_list)
         return;
     if (!m_filter->isFiltering()) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <QAbstractItemView>
 
@@ -17,6 +18,8 @@ class ResultList;
 // The filter box above the result list. What is typed narrows the list (ResultFilter sits between the
 // list's rows and the view); while a filter is set, a small label and the list's accessible description
 // say how many rows are shown of how many were found. Selected rows stay selected while they stay shown.
+// While rows pour in, the count is said at most every tenth of a second: repainting the label for every row
+// of a walk made a filtered run many times slower than an unfiltered one.
 class ResultFilterBox : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,7 @@ public:
 private:
     void apply(const QString& text);
     void showCount();
+    void countSoon();
 
     // The window's controls go before the list's rows do: what is said about the rows then goes nowhere.
     QPointer<QLineEdit> m_box;
@@ -41,6 +45,7 @@ private:
     QPointer<QAbstractItemView> m_list;
     ResultFilter* m_filter;
     QString m_listDescription; // the list's own accessible description, without the count
+    QTimer m_countDue;
 };
 
 } // namespace kestrova

@@ -237,15 +237,12 @@ void TestListFilter::rowsArriveWhileFiltered()
     Window window;
     window.type(u"下载"_s);
     QCOMPARE(window.count->text(), u"显示 0 / 0"_s);
-    // The page is walked a link at a time, the event loop running after each: the list and its count follow.
-    QStringList counts;
-    QObject::connect(&window.form.session().results(), &QAbstractItemModel::rowsInserted, window.count,
-                     [&] { counts.append(window.count->text()); });
+    // The page is walked a link at a time, the event loop running after each: the list follows at once, the
+    // count as soon as the rows stop pouring in.
     window.searchPage(pageLinks);
     QCOMPARE(window.shown(), addressesOf({0, 1, 2, 3}));
-    QCOMPARE(window.count->text(), u"显示 4 / 5"_s);
-    QCOMPARE(counts,
-             (QStringList{u"显示 1 / 1"_s, u"显示 2 / 2"_s, u"显示 3 / 3"_s, u"显示 4 / 4"_s, u"显示 4 / 5"_s}));
+    QTRY_COMPARE(window.count->text(), u"显示 4 / 5"_s);
+    QVERIFY(window.list->accessibleDescription().startsWith(u"显示 4 / 5"_s));
     QCOMPARE(window.form.session().status().tally(), u"共[5个资源]"_s);
     // Every shown row has its place in the view.
     for (int row = 0; row < window.list->model()->rowCount(); ++row)
@@ -253,7 +250,7 @@ void TestListFilter::rowsArriveWhileFiltered()
     // A new search keeps the words and filters its rows from the start.
     window.searchPage(pageLinks.mid(3));
     QCOMPARE(window.shown(), addressesOf({3}));
-    QCOMPARE(window.count->text(), u"显示 1 / 2"_s);
+    QTRY_COMPARE(window.count->text(), u"显示 1 / 2"_s);
 }
 
 void TestListFilter::rowTooltip()
