@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
 # Builds Kestrova with its tests (installing what is missing) and runs every test: once in a normal
 # build, once more under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzzer for a minute.
+#   ./test.sh --windows   instead cross-builds for Windows against the SDK of tools/windows/build-sdk.sh,
+#                         runs the tests under Wine and packs the installer (README, "Windows").
 set -euo pipefail
 cd "$(dirname "$0")"
+
+if [[ ${1:-} == --windows ]]; then
+    tools/windows/build.sh build/windows || exit 1
+    echo "== tests under Wine"
+    # Wine draws nothing here: the tests' windows are offscreen, as on Linux.
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build/windows --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" ||
+        { echo "error: tests failed under Wine in build/windows." >&2; exit 1; }
+    echo "All Windows tests passed."
+    exit 0
+fi
 
 tools/install-deps.sh build run test || exit 1
 

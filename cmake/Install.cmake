@@ -1,12 +1,15 @@
 # Installs the program the way a desktop expects it, and packages it for Debian with CPack:
 #   cmake --install <build dir> [--prefix <dir>]
 #   cpack --config <build dir>/CPackConfig.cmake -G DEB
+# On Windows, cmake/WindowsInstall.cmake lays out the folder and makes the installer and the zip instead.
 include(GNUInstallDirs)
 
-install(TARGETS kestrova kestrova-find
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    BUNDLE DESTINATION .
-)
+if(NOT WIN32)
+    install(TARGETS kestrova kestrova-find
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        BUNDLE DESTINATION .
+    )
+endif()
 
 if(UNIX AND NOT APPLE)
     install(FILES ${PROJECT_SOURCE_DIR}/docs/kestrova-find.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -51,5 +54,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-arphic-uming | fonts-noto-cjk")
+
+if(WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstall.cmake)
+endif()
 
 include(CPack)

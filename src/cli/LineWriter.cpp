@@ -1,21 +1,66 @@
 #include "cli/LineWriter.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cerrno>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
 
 namespace kestrova::cli {
 
+#ifdef Q_OS_WIN
+
+LineWriter::LineWriter(int fd) : m_fd(fd)
+{
+    // Bytes as written: no "\r\n" for '\n' in pipes and files, as a script on any platform expects.
+    ::_setmode(m_fd, _O_BINARY);
+    DWORD mode = 0;
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(m_fd));
+    m_console = handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+bool LineWriter::writeConsole(const QByteArray& line)
+{
+    const QString text = QString::fromUtf8(line);
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(m_fd));
+    const auto* rest = reinterpret_cast<const wchar_t*>(text.utf16());
+    qsizetype left = text.size();
+    while (left > 0) {
+        DWORD written = 0;
+        if (!::WriteConsoleW(handle, rest, static_cast<DWORD>(left), &written, nullptr) || written == 0) {
+            m_error = EIO;
+            return false;
+        }
+        rest += written;
+        left -= written;
+    }
+    return true;
+}
+
+#else
+
+LineWriter::LineWriter(int fd) : m_fd(fd) {}
+
+bool LineWriter::writeConsole(const QByteArray&)
+{
+    return false; // never called: a terminal takes the bytes as they are
+}
+
+#endif
+
 bool LineWriter::write(const QByteArray& line)
 {
     if (failed())
         return false;
+    if (m_console)
+        return writeConsole(line);
     const char* rest = line.constData();
     qsizetype left = line.size();
     while (left > 0) {

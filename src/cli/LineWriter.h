@@ -6,11 +6,12 @@ namespace kestrova::cli {
 
 // Writes whole lines straight to a file descriptor, unbuffered, so a pipe sees each line as soon as it is
 // written and a line is never left half-written by an interruption: one write() a line, repeated only
-// for what a short write left over.
+// for what a short write left over. Lines are UTF-8 and end in '\n' on every platform; a Windows console,
+// whose code page may be anything, is given the same text as UTF-16.
 class LineWriter
 {
 public:
-    explicit LineWriter(int fd) : m_fd(fd) {}
+    explicit LineWriter(int fd);
 
     // False once a write failed; nothing more is written after that. `error` is errno of the failure.
     bool write(const QByteArray& line);
@@ -20,8 +21,11 @@ public:
     bool isTerminal() const;
 
 private:
+    bool writeConsole(const QByteArray& line);
+
     int m_fd;
     int m_error = 0;
+    bool m_console = false;
 };
 
 } // namespace kestrova::cli

@@ -7,6 +7,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <QWinEventNotifier>
+
+#include <atomic>
+#include <windows.h>
 #endif
 
 namespace kestrova::cli {
@@ -47,8 +52,9 @@ InterruptNotifier::InterruptNotifier(QObject* parent) : QObject(parent)
         }
         return;
     }
-    m_notifier = new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+    auto* notifier = new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read, this);
+    m_notifier = notifier;
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
         while (::read(interruptPipe[0], bytes, sizeof bytes) > 0) {
         }
@@ -73,6 +79,59 @@ void IgnoreBrokenPipe()
 {
     ::signal(SIGPIPE, SIG_IGN);
 }
+
+#elif defined(Q_OS_WIN)
+
+namespace {
+
+HANDLE interruptEvent = nullptr;
+std::atomic<bool> interruptSeen = false;
+
+// Windows calls this on a thread of its own when Ctrl+C or Ctrl+Break reaches the console. The first one
+// is handed to the event loop; a second one finds the default handler, which ends the process.
+BOOL WINAPI onConsoleControl(DWORD type)
+{
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT)
+        return FALSE;
+    if (interruptSeen.exchange(true))
+        return FALSE;
+    ::SetEvent(interruptEvent);
+    return TRUE;
+}
+
+} // namespace
+
+InterruptNotifier::InterruptNotifier(QObject* parent) : QObject(parent)
+{
+    if (interruptEvent)
+        return;
+    interruptEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!interruptEvent)
+        return;
+    interruptSeen = false;
+    if (!::SetConsoleCtrlHandler(onConsoleControl, TRUE)) {
+        ::CloseHandle(interruptEvent);
+        interruptEvent = nullptr;
+        return;
+    }
+    auto* notifier = new QWinEventNotifier(interruptEvent, this);
+    connect(notifier, &QWinEventNotifier::activated, this, &InterruptNotifier::interrupted);
+    m_notifier = notifier;
+}
+
+InterruptNotifier::~InterruptNotifier()
+{
+    if (!m_notifier)
+        return;
+    ::SetConsoleCtrlHandler(onConsoleControl, FALSE);
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::CloseHandle(interruptEvent);
+    interruptEvent = nullptr;
+}
+
+// A write to a pipe whose reader has gone fails with EPIPE/EINVAL on Windows; there is no signal to ignore.
+void IgnoreBrokenPipe() {}
 
 #else
 

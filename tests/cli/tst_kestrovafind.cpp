@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "LocalEngine.h"
 
 #include <QProcess>
@@ -6,8 +7,6 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
-
-#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace kestrova::test;
@@ -301,6 +300,8 @@ void TestKestrovaFind::interruptedMidRun()
 {
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend: the local engine speaks https");
+    if (const char* reason = NoConsoleInterrupt())
+        QSKIP(reason);
     // The second page never answers: Ctrl+C comes while it loads.
     ResultEngine engine(3);
     engine.server.route("/search", [](const HttpRequest& request) {
@@ -308,9 +309,10 @@ void TestKestrovaFind::interruptedMidRun()
     });
     QVERIFY(engine.listen());
     QProcess process;
+    QVERIFY(PrepareInterrupt(process));
     start(process, {u"--host"_s, engine.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
     QTRY_COMPARE_WITH_TIMEOUT(engine.pagesRequested(), 2, 30'000);
-    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    QVERIFY(SendInterrupt(process));
 
     const Finished finished = waitFor(process);
     QCOMPARE(finished.status, 130);
@@ -330,6 +332,8 @@ void TestKestrovaFind::readerClosesThePipe()
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend: the local engine speaks https");
     // head takes the first row and goes; the next rows written find no reader.
+    if (const char* reason = NoPosixShell())
+        QSKIP(reason);
     ResultEngine engine(4);
     QVERIFY(engine.listen());
     QProcess process;

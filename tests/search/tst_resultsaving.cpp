@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 using namespace kestrova;
 
@@ -168,9 +166,11 @@ void TestResultSaving::failures()
     if (where == u"read-only") {
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        if (::access(qPrintable(folder), W_OK) == 0) {
+        if (QFile probe(folder + u"/probe"_s); probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QSKIP("this user writes to read-only folders (root): the injected full disk below covers the rest");
+            QSKIP("this user writes into a folder without write permission (root, or Windows, where a folder's "
+                  "read-only flag does not stop it): the injected full disk below covers the rest");
         }
     } else if (where == u"file") {
         QFile file(folder);

@@ -11,6 +11,8 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
+#elif defined(Q_OS_WIN)
+#include <winsock2.h>
 #endif
 
 namespace kestrova::test {
@@ -177,10 +179,13 @@ HttpResponse HttpResponse::resetMidBody(QList<std::pair<QByteArray, QByteArray>>
     response.raw = [headers, declared, sent](QTcpSocket& socket) {
         socket.write(head(200, headers) + "Content-Length: " + QByteArray::number(declared) + "\r\n\r\n" + sent);
         socket.waitForBytesWritten(5'000);
-#ifdef Q_OS_UNIX
         // Closing with a zero linger time sends a reset instead of an orderly end.
         const linger reset{1, 0};
+#ifdef Q_OS_UNIX
         ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+#elif defined(Q_OS_WIN)
+        ::setsockopt(SOCKET(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset),
+                     sizeof reset);
 #endif
         socket.abort();
     };
