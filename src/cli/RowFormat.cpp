@@ -1,62 +1,22 @@
 #include "cli/RowFormat.h"
 
-#include "search/ResultDisplay.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
-
-using namespace Qt::StringLiterals;
+#include "search/RowText.h"
 
 namespace kestrova::cli {
 
-namespace {
-
-// A tab-separated field: every tab and line break becomes one blank, so the row stays one line of two fields.
-QString tsvField(QString text)
-{
-    for (QChar& c : text) {
-        switch (c.unicode()) {
-        case u'\t':
-        case u'\n':
-        case u'\v':
-        case u'\f':
-        case u'\r':
-        case 0x85:   // next line
-        case 0x2028: // line separator
-        case 0x2029: // paragraph separator
-            c = u' ';
-            break;
-        default:
-            break;
-        }
-    }
-    return text;
-}
-
-} // namespace
-
 QByteArray FormatRow(RowFormat format, const ResultRow& row)
 {
-    QByteArray line;
     switch (format) {
     case RowFormat::Lines:
-        line = DisplayLine(ResultLine(row.text, row.address)).toUtf8();
-        break;
+        return RowLine(RowLayout::Shown, row);
     case RowFormat::Tsv:
-        line = (tsvField(row.text) + u'\t' + tsvField(row.address)).toUtf8();
-        break;
-    case RowFormat::Json: {
-        const QJsonObject object{
-            {u"text"_s, row.text}, {u"address"_s, row.address}, {u"page"_s, row.page}, {u"engine"_s, row.engine}};
-        line = QJsonDocument(object).toJson(QJsonDocument::Compact);
-        break;
-    }
+        return RowLine(RowLayout::Tsv, row);
+    case RowFormat::Json:
+        return RowLine(RowLayout::Json, row);
     case RowFormat::Urls:
-        line = tsvField(row.address).toUtf8();
         break;
     }
-    line += '\n';
-    return line;
+    return RowLine(RowLayout::Address, row);
 }
 
 } // namespace kestrova::cli

@@ -3,6 +3,8 @@
 #include "search/ResultDisplay.h"
 #include "search/UniqueLineList.h"
 
+#include <QUrl>
+
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +15,18 @@ QString ResultLine(const QString& text, const QString& address)
 {
     return text + u"<|>"_s + address;
 }
+
+namespace {
+
+// Where a row leads, for its tooltip: the list elides a long line, the tooltip names the site and gives the
+// whole address. The first line never holds a '<' or '&' (a host cannot), so it is never taken for rich text.
+QString ToolTip(const ResultRow& row)
+{
+    const QString host = QUrl(row.address).host();
+    return u"网站："_s + (host.isEmpty() ? u"-"_s : host) + u"\n地址："_s + row.address;
+}
+
+} // namespace
 
 bool ResultList::append(const ResultRow& row)
 {
@@ -82,6 +96,8 @@ QVariant ResultList::data(const QModelIndex& index, int role) const
         return DisplayLine(ResultLine(row.text, row.address));
     case LineRole:
         return ResultLine(row.text, row.address);
+    case Qt::ToolTipRole:
+        return ToolTip(row);
     case TextRole:
         return row.text;
     case AddressRole:

@@ -23,7 +23,7 @@ QString ResultLine(const QString& text, const QString& address);
 
 // The run's results: one row per address (letter case ignored, as UniqueLineList folds it), in the order
 // found. A list view shows each row's line on one line (white space runs as one blank); the roles give the
-// row's data.
+// row's data, and its tooltip the site and the whole address.
 class ResultList : public QAbstractListModel
 {
     Q_OBJECT

@@ -32,6 +32,11 @@ QString doneText()
     return u"查询完毕..."_s;
 }
 
+QString stoppedText()
+{
+    return u"已停止"_s;
+}
+
 struct Speed
 {
     QStringView text;
@@ -135,7 +140,7 @@ void SearchRun::startSearchAt(const QString& address)
     m_pageQueue.clear();
     m_results.clear();
     m_pages.clear();
-    m_phase = Phase::Idle;
+    m_phase = Phase::Idle; // said with the phase the search goes into below, so a new run is no end
     m_stepDue = false;
     m_blankNavigation = 0;
     m_failedPages = 0;
@@ -144,6 +149,7 @@ void SearchRun::startSearchAt(const QString& address)
     m_lastFailureDetail.clear();
     m_engineStop.clear();
     m_stopKind = RunOutcome::Kind::Finished;
+    m_stopped = false;
     m_firstPageAddresses.clear();
     if (m_offered) {
         m_offered = false;
@@ -160,7 +166,7 @@ void SearchRun::startSearchAt(const QString& address)
     try {
         const NavigationId navigation = m_browser.Navigate(address);
         m_pages.append({1, address, navigation});
-        m_phase = Phase::FirstPage;
+        setPhase(Phase::FirstPage);
         setProgress(0, 1);
     } catch (const std::exception& error) {
         failToStart(address, QString::fromUtf8(error.what()));
@@ -172,7 +178,7 @@ void SearchRun::failToStart(const QString& address, const QString& why)
     // Nothing will ever complete: the run ends here, said like a first page that did not load.
     m_firstPageFailure = u"查询失败：搜索地址无法载入"_s;
     m_firstPageDetail = address + u"\n"_s + why;
-    m_phase = Phase::Ended;
+    setPhase(Phase::Ended);
     m_status.setActivity(m_firstPageFailure, m_firstPageDetail);
     setSearchEnabled(true);
     RunOutcome outcome;
@@ -292,7 +298,7 @@ void SearchRun::walk(const PageRecord& page)
                 pump();
             if (!alive)
                 return;
-            if (m_search != search || m_browser.documentNavigation() != page.navigation)
+            if (m_search != search || m_stopped || m_browser.documentNavigation() != page.navigation)
                 throw BrowserError("the page was left during its walk");
         }
         m_status.setTally(u"共["_s + QString::number(m_results.count()) + u"个资源]"_s);
@@ -432,6 +438,8 @@ void SearchRun::stopPaging(const QString& text, RunOutcome::Kind kind)
 
 QString SearchRun::endText() const
 {
+    if (m_stopped)
+        return stoppedText();
     if (!m_summary.isEmpty())
         return m_summary;
     if (!m_firstPageFailure.isEmpty())
@@ -445,6 +453,8 @@ QString SearchRun::endText() const
 
 QString SearchRun::endDetail() const
 {
+    if (m_stopped)
+        return u"已载入 %1 页"_s.arg(pagesLoaded());
     if (!m_summary.isEmpty())
         return m_summaryDetail;
     return m_firstPageFailure.isEmpty() ? m_lastFailureDetail : m_firstPageDetail;
@@ -487,6 +497,8 @@ void SearchRun::completionTail()
 
 void SearchRun::pageStep()
 {
+    if (m_stopped)
+        return; // a tick already on its way when the run was stopped
     try {
         const PageRecord* page = currentPage();
         // A page still on its way, or being walked, is never abandoned: the period is the least gap between
@@ -504,7 +516,7 @@ void SearchRun::pageStep()
 void SearchRun::step()
 {
     m_secondSearch = true;
-    m_phase = Phase::Paging;
+    setPhase(Phase::Paging);
     if (m_pageQueue.count() == 0) {
         endRun();
         return;
@@ -529,7 +541,7 @@ void SearchRun::loadQueuedPage(int row)
 {
     const QString address = m_pageQueue.line(row);
     if (m_phase == Phase::Idle || m_phase == Phase::Ended)
-        m_phase = Phase::Paging;
+        setPhase(Phase::Paging);
     navigateTo(address, m_pageLocation);
     if (m_pagesTotal > 0)
         setProgress(m_pagesDone, m_pagesTotal + 1);
@@ -628,7 +640,7 @@ void SearchRun::endRun()
     const bool first = m_phase != Phase::Ended;
     if (first && m_engines.size() > 1)
         summarize();
-    m_phase = Phase::Ended;
+    setPhase(Phase::Ended);
     m_stepDue = false;
     m_status.setActivity(endText(), endDetail());
     m_timer.setEnabled(false);
@@ -653,11 +665,63 @@ void SearchRun::endRun()
         outcome.searchAddress = searchAddress();
         emit runEnded(outcome);
     }
+    restBrowser();
+}
+
+void SearchRun::restBrowser()
+{
     try {
         m_blankNavigation = m_browser.Navigate(u"about:blank"_s);
     } catch (const std::exception&) {
         // The blank page only rests the browser; a run is over without it.
     }
+}
+
+int SearchRun::pagesLoaded() const
+{
+    int loaded = 0;
+    for (const PageRecord& page : m_pages)
+        loaded += page.state == PageRecord::State::Loaded ? 1 : 0;
+    return loaded;
+}
+
+void SearchRun::setPhase(Phase phase)
+{
+    m_phase = phase;
+    if (running() != m_runningSaid) {
+        m_runningSaid = running();
+        emit runningChanged(m_runningSaid);
+    }
+}
+
+void SearchRun::stop()
+{
+    if (!running())
+        return;
+    m_stopped = true;
+    m_stopKind = RunOutcome::Kind::Stopped;
+    m_stepDue = false;
+    m_timer.setEnabled(false);
+    m_pageQueue.clear();
+    // The page on its way is given up: its completion, whenever it comes, is no longer the run's.
+    if (PageRecord* page = currentPage(); page && page->state == PageRecord::State::Loading)
+        page->state = PageRecord::State::Abandoned;
+    m_status.setTally(u"共["_s + QString::number(m_results.count()) + u"个资源]"_s);
+    setPhase(Phase::Ended);
+    m_status.setActivity(endText(), endDetail());
+    setSearchEnabled(true);
+    setProgress(0, 0);
+    RunOutcome outcome;
+    outcome.kind = RunOutcome::Kind::Stopped;
+    outcome.status = endText();
+    outcome.detail = endDetail();
+    outcome.failedPages = m_failedPages;
+    outcome.pagesLoaded = pagesLoaded();
+    outcome.searchAddress = m_searchUrl;
+    emit runEnded(outcome);
+    // Sending the browser to the blank page also cancels the load under way, so nothing more is asked of the
+    // engine.
+    restBrowser();
 }
 
 } // namespace kestrova

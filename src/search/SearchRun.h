@@ -31,6 +31,7 @@ struct RunOutcome
         Challenge,       // the engine asked to verify a person instead of answering
         EmptySkeleton,   // the engine answered with a page that holds no results and says nothing
         NoMorePages,     // the engine stopped serving further pages; the rows found so far stand
+        Stopped,         // the user stopped it; the rows found so far stand
     };
     Kind kind = Kind::Finished;
     QString status;      // the activity text the run ended with
@@ -106,6 +107,8 @@ public:
     void setEndsAtLastPage(bool ends) { m_endsAtLastPage = ends; }
 
     Phase phase() const { return m_phase; }
+    // A run is under way from its search until it ends: only then is there anything to stop.
+    bool running() const { return m_phase == Phase::FirstPage || m_phase == Phase::Paging; }
     bool secondSearch() const { return m_secondSearch; }
     bool walking() const { return !m_walking.isEmpty(); }
     // The pages of the latest search, in the order the browser was sent to them; each engine of a run over
@@ -135,9 +138,14 @@ public:
     void pageStep();
     // Loads a page of the queue by hand, as a page of the run; the line stays in the queue.
     void loadQueuedPage(int row);
+    // Ends the run under way at once: the queue is dropped, the page on its way is given up and never walked,
+    // a walk under way ends at its next link, and the rows found so far stand. Nothing happens without a run.
+    void stop();
 
 signals:
     void searchEnabledChanged(bool enabled);
+    // A run began or ended (see running()).
+    void runningChanged(bool running);
     // A walk added rows [first, first + count) to the result list from result page `page` (1 for the first).
     // Sent once the walk of that page is over, so rows a heading link retitled carry their final text.
     void rowsHarvested(int page, int first, int count);
@@ -175,6 +183,9 @@ private:
     QString endDetail() const;
     void setProgress(int done, int total);
     void pageDone();
+    void setPhase(Phase phase);
+    int pagesLoaded() const;
+    void restBrowser();
 
     WebBrowser& m_browser;
     ResultList& m_results;
@@ -196,6 +207,7 @@ private:
     int m_pageLimit = 0;
 
     Phase m_phase = Phase::Idle;
+    bool m_runningSaid = false; // what runningChanged said last
     bool m_secondSearch = false;
     bool m_builtPages = false; // the run pages through addresses it built, not the engine's pager
     bool m_searchEnabled = true;
@@ -229,6 +241,8 @@ private:
     // Why the engine stopped the run (a check, an empty page, no further pages); empty while it did not.
     QString m_engineStop;
     RunOutcome::Kind m_stopKind = RunOutcome::Kind::Finished;
+    // The user stopped the run; its end is said as that, whatever else happened in it.
+    bool m_stopped = false;
     bool m_offered = false;
     // The result addresses of the first page, to tell it when the engine serves it again.
     QSet<QString> m_firstPageAddresses;

@@ -95,6 +95,11 @@ void SearchSession::setSearchEnabled(bool enabled)
     guarded([&] { m_run.setSearchEnabled(enabled); });
 }
 
+void SearchSession::stop()
+{
+    guarded([&] { m_run.stop(); });
+}
+
 void SearchSession::close()
 {
     if (m_closed)

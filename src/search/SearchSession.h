@@ -60,6 +60,8 @@ public slots:
     void pageStep();
     void loadQueuedPage(int row);
     void setSearchEnabled(bool enabled);
+    // Ends the run under way where it stands (SearchRun::stop).
+    void stop();
     // Stops taking events: the timer is disarmed and the browser's reports are no longer heard.
     void close();
 

@@ -1,6 +1,10 @@
 #include "window/Desktop.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QUrl>
@@ -18,10 +22,70 @@ void Desktop::showMessage(QWidget* parent, const QString& text)
     box.exec();
 }
 
+namespace {
+
+struct SaveType
+{
+    const char16_t* filter;
+    const char16_t* suffix;
+    RowLayout layout;
+};
+
+// The file types of the save dialog; the first is the default.
+constexpr SaveType saveTypes[] = {
+    {u"文本文件，每行一条，与列表显示相同 (*.txt)", u"txt", RowLayout::Shown},
+    {u"制表符分隔：文字、地址 (*.tsv)", u"tsv", RowLayout::Tsv},
+    {u"JSON 行：文字、地址、页码 (*.jsonl)", u"jsonl", RowLayout::Json},
+};
+
+} // namespace
+
 void Desktop::showError(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+} // namespace kestrova
+
+namespace kestrova {
+
+std::optional<SaveChoice> Desktop::chooseSaveFile(QWidget* parent, const QString& suggestedPath, bool someHidden)
+{
+    // Qt's own dialog: the platform's cannot carry the box that limits the save to the rows shown.
+    QFileDialog dialog(parent, QStringLiteral("保存列表"));
+    dialog.setObjectName(QStringLiteral("SaveListDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const SaveType& type : saveTypes)
+        filters.append(QString::fromUtf16(type.filter));
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QString::fromUtf16(saveTypes[0].suffix));
+    const QFileInfo suggested(suggestedPath);
+    dialog.setDirectory(suggested.absolutePath());
+    dialog.selectFile(suggested.fileName());
+    // A name typed without a suffix gets the one of the type chosen.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& filter) {
+        const qsizetype at = filters.indexOf(filter);
+        if (at >= 0)
+            dialog.setDefaultSuffix(QString::fromUtf16(saveTypes[at].suffix));
+    });
+    auto* shownOnly = new QCheckBox(QStringLiteral("只保存显示的行"), &dialog);
+    shownOnly->setObjectName(QStringLiteral("CheckBox_ShownOnly"));
+    shownOnly->setToolTip(QStringLiteral("不勾选时保存全部结果，包括筛选隐藏的行"));
+    shownOnly->setEnabled(someHidden);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(shownOnly, grid->rowCount(), 0, 1, grid->columnCount());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    SaveChoice choice;
+    choice.path = dialog.selectedFiles().constFirst();
+    const qsizetype type = filters.indexOf(dialog.selectedNameFilter());
+    choice.layout = saveTypes[type >= 0 ? type : 0].layout;
+    choice.shownOnly = someHidden && shownOnly->isChecked();
+    return choice;
 }
 
 } // namespace kestrova

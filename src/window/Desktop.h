@@ -1,14 +1,26 @@
 #pragma once
 
+#include "search/RowText.h"
+
 #include <QString>
+
+#include <optional>
 
 class QUrl;
 class QWidget;
 
 namespace kestrova {
 
-// What the window asks of the desktop: open an address in the default browser, and the two modal boxes.
-// Tests replace it to record instead of launching a browser or blocking on a box.
+// Where and how to save the result list, as the save dialog was answered.
+struct SaveChoice
+{
+    QString path;
+    RowLayout layout = RowLayout::Shown; // chosen by the file type
+    bool shownOnly = false;              // only the rows the filter shows
+};
+
+// What the window asks of the desktop: open an address in the default browser, the two modal boxes and the
+// save dialog. Tests replace it to record instead of launching a browser or blocking on a box.
 class Desktop
 {
 public:
@@ -20,6 +32,10 @@ public:
     virtual void showMessage(QWidget* parent, const QString& text);
     // The program's one error report: the error's text in a modal box, after which the program goes on.
     virtual void showError(QWidget* parent, const QString& text);
+    // The save dialog for the result list, starting at `suggestedPath`: a file name, its type (which chooses
+    // the format) and, when `someHidden` (a filter hides rows), whether to save only the rows shown. Nothing
+    // when the user cancels.
+    virtual std::optional<SaveChoice> chooseSaveFile(QWidget* parent, const QString& suggestedPath, bool someHidden);
 };
 
 } // namespace kestrova

@@ -4,10 +4,14 @@
 
 #include "browser/WebBrowser.h"
 #include "search/EngineProfile.h"
+#include "search/ResultFilter.h"
 #include "search/SearchSession.h"
 #include "window/BuildValues.h"
 #include "window/GetLinks.h"
+#include "window/ResultFilterBox.h"
+#include "window/ResultListSaving.h"
 #include "window/SearchChoices.h"
+#include "window/WindowSettings.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -23,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <QWindow>
@@ -136,6 +141,7 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
     bindEvents();
     addResultMenu();
     addKeyboardPaths();
+    RememberWindowPlace(this);
 }
 
 TForm1::~TForm1()
@@ -143,6 +149,8 @@ TForm1::~TForm1()
     // The children outlive this body: the session must report to no handler of a window half gone.
     m_session->close();
     m_session->disconnect(this);
+    // The filter goes while the view and the actions that follow it are still there.
+    delete m_filterBox;
 }
 
 void TForm1::setSearchHost(const QString& host)
@@ -248,11 +256,21 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     run.setSearchHost(build::SearchHost);
     run.setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
     run.setEventPump([] { QCoreApplication::processEvents(); });
-    m_ui->ListBox_Title->setModel(&m_session->results());
+    // The list shows the rows through the filter box's filter.
+    m_filterBox = new ResultFilterBox(m_ui->Edit_Filter, m_ui->Label_FilterCount, m_ui->ListBox_Title,
+                                      m_session->results(), this);
     m_ui->ListBox_Link->setModel(&m_session->pageQueue());
 
     m_ui->Button_Search1->setEnabled(run.searchEnabled());
     connect(&run, &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
+    // Stop, and Escape anywhere in the window, only while a run is under way.
+    m_stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopKey->setObjectName(QStringLiteral("Shortcut_Stop"));
+    m_stopKey->setEnabled(run.running());
+    m_ui->Button_Stop->setEnabled(run.running());
+    connect(&run, &SearchRun::runningChanged, m_ui->Button_Stop, &QWidget::setEnabled);
+    connect(&run, &SearchRun::runningChanged, m_stopKey, &QShortcut::setEnabled);
+    connect(m_stopKey, &QShortcut::activated, this, &TForm1::Button_StopClick);
     StatusLine& status = m_session->status();
     connect(&status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
     // Panel 0 is too narrow for why a page failed: the whole reason is its tooltip and description.
@@ -315,6 +333,7 @@ void TForm1::bindEvents()
 {
     connect(m_ui->Button_Search1, &QPushButton::clicked, this, &TForm1::Button_Search1Click);
     connect(m_ui->Button_Search2, &QPushButton::clicked, this, &TForm1::Button_Search2Click);
+    connect(m_ui->Button_Stop, &QPushButton::clicked, this, &TForm1::Button_StopClick);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(m_ui->ComboBox_Engine, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox_EngineChange);
@@ -339,9 +358,16 @@ void TForm1::addResultMenu()
     m_copyAddress->setShortcutContext(Qt::WidgetShortcut);
     m_open = new QAction(QStringLiteral("打开"), m_ui->ListBox_Title);
     m_open->setObjectName(QStringLiteral("MenuItem_Open"));
-    m_ui->ListBox_Title->addActions({m_copyAddress, m_open});
+    // Saving takes Ctrl+S wherever the focus is in the window.
+    m_saveList = new QAction(QStringLiteral("保存列表..."), m_ui->ListBox_Title);
+    m_saveList->setObjectName(QStringLiteral("MenuItem_SaveList"));
+    m_saveList->setShortcut(QKeySequence::Save);
+    m_saveList->setShortcutContext(Qt::WindowShortcut);
+    m_ui->ListBox_Title->addActions({m_copyAddress, m_open, m_saveList});
     connect(m_copyAddress, &QAction::triggered, this, &TForm1::MenuItem_CopyAddressClick);
     connect(m_open, &QAction::triggered, this, &TForm1::MenuItem_OpenClick);
+    connect(m_saveList, &QAction::triggered, this, &TForm1::MenuItem_SaveListClick);
+    m_listSaving = new ResultListSaving(this, *m_desktop, m_filterBox->filter());
 
     const auto followSelection = [this] {
         const bool any = m_ui->ListBox_Title->selectionModel()->hasSelection();
@@ -349,9 +375,13 @@ void TForm1::addResultMenu()
         m_open->setEnabled(any);
     };
     connect(m_ui->ListBox_Title->selectionModel(), &QItemSelectionModel::selectionChanged, this, followSelection);
-    // Clearing the list (a new search) resets the selection without a selectionChanged.
-    connect(&m_session->results(), &QAbstractItemModel::modelReset, this, followSelection);
+    // Clearing the list (a new search) or a new filter resets the selection without a selectionChanged.
+    connect(&m_filterBox->filter(), &QAbstractItemModel::modelReset, this, followSelection);
     followSelection();
+    const auto followRows = [this] { m_saveList->setEnabled(m_session->results().count() > 0); };
+    connect(&m_session->results(), &QAbstractItemModel::rowsInserted, this, followRows);
+    connect(&m_session->results(), &QAbstractItemModel::modelReset, this, followRows);
+    followRows();
 }
 
 void TForm1::addKeyboardPaths()
@@ -493,7 +523,7 @@ void TForm1::ListBox_LinkDblClick()
 void TForm1::ListBox_TitleDblClick()
 {
     reportErrors([this] {
-        const int row = selectedRow(m_ui->ListBox_Title);
+        const int row = m_filterBox->listRow(m_ui->ListBox_Title->model()->index(selectedRow(m_ui->ListBox_Title), 0));
         if (row < 0)
             return;
         // The entry comes from a web page: only a web address is handed to the desktop, never a file,
@@ -584,10 +614,7 @@ void TForm1::WebBrowser1DownloadBegin(quint64 navigation)
 void TForm1::MenuItem_CopyAddressClick()
 {
     reportErrors([this] {
-        QList<int> rows;
-        for (const QModelIndex& index : m_ui->ListBox_Title->selectionModel()->selectedIndexes())
-            rows.append(index.row());
-        std::sort(rows.begin(), rows.end());
+        const QList<int> rows = m_filterBox->selectedListRows();
         // Each address is read as a double click reads it, in the list's order, one a line.
         QStringList addresses;
         for (int row : std::as_const(rows)) {
@@ -613,6 +640,16 @@ void TForm1::Button_OpenInBrowserClick()
 void TForm1::MenuItem_OpenClick()
 {
     ListBox_TitleDblClick();
+}
+
+void TForm1::MenuItem_SaveListClick()
+{
+    reportErrors([this] { m_listSaving->save(m_ui->ComboBox_Search->currentText()); });
+}
+
+void TForm1::Button_StopClick()
+{
+    m_session->stop();
 }
 
 void TForm1::linkOut(const QString& prefix, const QString& path)

@@ -13,6 +13,7 @@ class QAction;
 class QProgressBar;
 class QPushButton;
 class QSettings;
+class QShortcut;
 
 namespace Ui {
 class TForm1;
@@ -20,6 +21,8 @@ class TForm1;
 
 namespace kestrova {
 
+class ResultFilterBox;
+class ResultListSaving;
 class SearchSession;
 class WebBrowser;
 struct NavigateFailure;
@@ -68,6 +71,10 @@ public slots:
     // The result list's context menu ("复制地址" also on Ctrl+C).
     void MenuItem_CopyAddressClick();
     void MenuItem_OpenClick();
+    // "保存列表..." in the result list's menu, also on Ctrl+S.
+    void MenuItem_SaveListClick();
+    // Ends the run under way; Escape does the same.
+    void Button_StopClick();
     // The status bar's way out when the engine would not answer: the search in the default browser.
     void Button_OpenInBrowserClick();
     // The engine or the speed was chosen: remembered for the next start.
@@ -103,6 +110,10 @@ private:
     QPushButton* m_openInBrowser = nullptr;
     QAction* m_copyAddress = nullptr;
     QAction* m_open = nullptr;
+    QAction* m_saveList = nullptr;
+    QShortcut* m_stopKey = nullptr;
+    ResultFilterBox* m_filterBox = nullptr;
+    ResultListSaving* m_listSaving = nullptr;
     QWidget* m_bannerFocus = nullptr;
     qreal m_bannerRatio = 0;
     bool m_screenWatched = false;

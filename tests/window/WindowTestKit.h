@@ -26,9 +26,16 @@ public:
     std::function<void()> whileMessageShown;
     bool realMessageBox = false;
 
+    // How the save dialog is answered (nothing: cancelled), and what it was offered each time: the path
+    // and whether a filter hid rows.
+    std::optional<SaveChoice> saveAnswer;
+    QStringList saveOffered;
+    QList<bool> saveSomeHidden;
+
     void openUrl(const QUrl& url) override;
     void showMessage(QWidget* parent, const QString& text) override;
     void showError(QWidget* parent, const QString& text) override;
+    std::optional<SaveChoice> chooseSaveFile(QWidget* parent, const QString& suggestedPath, bool someHidden) override;
 };
 
 // Adds a row as a listed entry reads: the text up to its last "<|>", the address after it (an entry without

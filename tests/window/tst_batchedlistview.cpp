@@ -1,5 +1,7 @@
 // The result list's view under rows that come one by one with the event loop running between them: few
 // layouts, and every row in its place whenever anything asks for it.
+#include "search/ResultFilter.h"
+#include "search/ResultList.h"
 #include "search/UniqueLineList.h"
 #include "window/BatchedListView.h"
 
@@ -74,6 +76,7 @@ class TestBatchedListView : public QObject
     Q_OBJECT
 private slots:
     void burstIsLaidOutTogether();
+    void burstThroughAFilterIsLaidOutTogether();
     void heldRowsCome_data();
     void heldRowsCome();
     void loneRowIsLaidOutAtOnce();
@@ -90,6 +93,43 @@ void TestBatchedListView::burstIsLaidOutTogether()
     // The first row of the burst may still take a layout; the others wait for the period to end.
     QVERIFY2(fixture.view.layouts - before <= 2, qPrintable(QString::number(fixture.view.layouts - before)));
     QVERIFY(fixture.view.holdsRows());
+}
+
+void TestBatchedListView::burstThroughAFilterIsLaidOutTogether()
+{
+    // The result list's view shows the rows through the filter box's filter: rows that pass it come as a
+    // burst too, while the others never reach the view.
+    ResultList results;
+    ResultFilter filter;
+    filter.setSourceModel(&results);
+    filter.setFilterText(u"keep"_s);
+    QAbstractItemModelTester tester{&filter, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    CountingView view;
+    qint64 now = 0;
+    view.setClock([&now] { return now; });
+    view.setUniformItemSizes(true);
+    view.setLayoutInterval(10'000);
+    view.setModel(&filter);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto pour = [&](int count) {
+        for (int n = results.count(), end = n + count; n < end; ++n) {
+            results.append(
+                {n % 2 ? u"keep %1"_s.arg(n) : u"drop %1"_s.arg(n), u"https://a.example/soft/%1.htm"_s.arg(n)});
+            QCoreApplication::processEvents();
+        }
+    };
+    pour(2);
+    const int before = view.layouts;
+    pour(600);
+    QVERIFY2(view.layouts - before <= 2, qPrintable(QString::number(view.layouts - before)));
+    QVERIFY(view.holdsRows());
+    QCOMPARE(filter.rowCount(), 301);
+    // Asked for, the last row has its place under the others.
+    const QRect last = view.visualRect(filter.index(300, 0));
+    QVERIFY(last.isValid());
+    QVERIFY(last.top() > view.visualRect(filter.index(299, 0)).top());
 }
 
 void TestBatchedListView::heldRowsCome_data()

@@ -159,15 +159,18 @@ void TestMainWindow::controls_data()
     row("PageControl1", "TForm1", {0, 97, 781, 425}, {}, song, 15);
     row("GroupBox3", "TabSheet1", {0, 0, 773, 61}, {}, song, 15);
     row("Label1", "GroupBox3", {16, 26, 564, 12}, label1, song, 12);
-    row("Button_Search1", "GroupBox3", {446, 20, 75, 25}, u"查询"_s, song, 12);
+    row("Button_Search1", "GroupBox3", {374, 20, 72, 25}, u"查询"_s, song, 12);
+    row("Button_Stop", "GroupBox3", {452, 20, 72, 25}, u"停止"_s, song, 12);
     row("Button_Search2", "GroupBox3", {289, 46, 75, 25}, u"二次查询"_s, song, 15);
-    row("ComboBox_Search", "GroupBox3", {106, 22, 334, 23}, {}, song, 15);
+    row("ComboBox_Search", "GroupBox3", {106, 22, 262, 23}, {}, song, 15);
     row("ComboBox_WangSu", "GroupBox3", {588, 22, 63, 23}, u"中等"_s, song, 15);
     // The engine selector beside the speed, in the room the group box had to its right.
     row("Label_Engine", "GroupBox3", {657, 26, 50, 12}, u"搜索引擎"_s, song, 12);
     row("ComboBox_Engine", "GroupBox3", {707, 22, 63, 23}, u"Bing"_s, song, 15);
     row("GroupBox2", "TabSheet1", {0, 61, 773, 333}, u"资源列表 准确的关键词可以查询到优质的结果."_s, song, 12);
-    row("ListBox_Title", "GroupBox2", {2, 14, 769, 317}, {}, yahei, 16);
+    row("Label_Filter", "GroupBox2", {8, 20, 30, 14}, u"筛选"_s, song, 12);
+    row("Edit_Filter", "GroupBox2", {40, 15, 360, 22}, {}, song, 12);
+    row("ListBox_Title", "GroupBox2", {2, 40, 769, 291}, {}, yahei, 16);
     row("GroupBox1", "TabSheet2", {0, 0, 773, 394}, {}, song, 12);
     row("Label5", "GroupBox1", {104, 64, 108, 12}, u"Kestrova"_s, song, 12);
     // Labels other than Label1 grow to fit their text, as the platform's do: only their width may differ.
@@ -361,9 +364,11 @@ void TestMainWindow::tabOrder()
     }
     // The hidden second-search button, the queue and the browser are skipped; the about page is not shown.
     // The link labels and the banner follow the stored order at its end.
+    // The stop button waits, disabled, for a run.
     QCOMPARE(visited, (QStringList{u"PageControl1"_s, u"Button_Search1"_s, u"ComboBox_Search"_s, u"ComboBox_WangSu"_s,
-                                   u"ComboBox_Engine"_s, u"ListBox_Title"_s, u"Button4"_s, u"Button3"_s,
-                                   u"Edit_SoftVer"_s, u"Button1"_s, u"Label2"_s, u"Label4"_s, u"Image1"_s}));
+                                   u"ComboBox_Engine"_s, u"Edit_Filter"_s, u"ListBox_Title"_s, u"Button4"_s,
+                                   u"Button3"_s, u"Edit_SoftVer"_s, u"Button1"_s, u"Label2"_s, u"Label4"_s,
+                                   u"Image1"_s}));
 }
 
 void TestMainWindow::keyboardReachesEveryControl_data()
@@ -394,7 +399,8 @@ void TestMainWindow::keyboardReachesEveryControl()
     QStringList missed;
     for (QWidget* widget : window.form.findChildren<QWidget*>()) {
         const QString name = widget->objectName();
-        if (name.isEmpty() || name.startsWith(u"qt_"_s) || !widget->isVisible())
+        // A disabled control (the stop button between runs) takes no focus until it is enabled.
+        if (name.isEmpty() || name.startsWith(u"qt_"_s) || !widget->isVisible() || !widget->isEnabled())
             continue;
         const bool usable = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
                             qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QLineEdit*>(widget) ||

@@ -228,7 +228,7 @@ void TestWindowActions::resultMenu()
     QStringList texts;
     for (const QAction* action : list->actions())
         texts.append(action->text());
-    QCOMPARE(texts, (QStringList{u"复制地址"_s, u"打开"_s}));
+    QCOMPARE(texts, (QStringList{u"复制地址"_s, u"打开"_s, u"保存列表..."_s}));
     auto* copy = list->findChild<QAction*>(u"MenuItem_CopyAddress"_s);
     auto* open = list->findChild<QAction*>(u"MenuItem_Open"_s);
 
