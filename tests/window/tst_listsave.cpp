@@ -67,7 +67,7 @@ QByteArray expected(RowLayout layout, const QList<int>& rows, int page = 1)
 {
     QByteArray bytes;
     for (int row : rows)
-        bytes += RowLine(layout, {pageLinks.at(row).text, pageLinks.at(row).href, page});
+        bytes += RowLine(layout, {pageLinks.at(row).text, pageLinks.at(row).href, page, false, u"bing"_s});
     return bytes;
 }
 
