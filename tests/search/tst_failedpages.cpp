@@ -313,7 +313,7 @@ void TestFailedPages::newSearchWhileThePreviousPageLoads()
     r.session.startSearch(u"new"_s);
     QVERIFY(r.waitForCompletions(3)); // the abandoned page 2, then the new first page
     engine.server.releaseHeld();      // the old page 2 answers after all, to a request given up
-    QTest::qWait(0);
+    QCoreApplication::processEvents(); // whatever that answer set going is delivered before the rows are read
     QCOMPARE(r.results.lines(), QStringList{u"new<|>https://n.example/soft/new.htm"_s});
     QVERIFY(r.pageQueue.lines().isEmpty());
     r.timer.advance(2000);

@@ -140,7 +140,7 @@ void TestSearchEndToEnd::runHarvestsEveryPageInOrder()
     QCOMPARE(status.tally(), u"共[%1个资源]"_s.arg(expected.size()));
     QVERIFY(errors.isEmpty());
     timer.advance(60000);
-    QTest::qWait(0);
+    QCoreApplication::processEvents(); // a navigation a tick made would have reported by now
     QCOMPARE(completed.count(), 6);
     QCOMPARE(server.requests().size(), 5);
 }
