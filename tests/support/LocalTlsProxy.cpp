@@ -34,7 +34,9 @@ void LocalTlsProxy::trust(const QSslCertificate& certificate)
 
 bool LocalTlsProxy::listen()
 {
-    const QSslKey key(m_key, QSsl::Ec, QSsl::Pem);
+    if (const QByteArray front = qgetenv("KESTROVA_TEST_TLS_FRONT"); !front.isEmpty())
+        return !m_certificate.isNull() && listenThroughFront(front.toUShort());
+    const QSslKey key(m_key, QSsl::Rsa, QSsl::Pem);
     if (m_certificate.isNull() || key.isNull())
         return false;
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -43,6 +45,23 @@ bool LocalTlsProxy::listen()
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // clients bring no certificate
     m_server.setSslConfiguration(configuration);
     return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+bool LocalTlsProxy::listenThroughFront(quint16 controlPort)
+{
+    // Blocking is fine here: it is set-up, before the test's own events, and the front answers at once.
+    constexpr int patience = 10000;
+    m_frontControl.connectToHost(QHostAddress::LocalHost, controlPort);
+    if (!m_frontControl.waitForConnected(patience))
+        return false;
+    m_frontControl.write(QByteArray::number(m_targetPort) + '\n');
+    while (!m_frontControl.canReadLine()) {
+        if (!m_frontControl.waitForReadyRead(patience))
+            return false;
+    }
+    bool ok = false;
+    m_frontPort = m_frontControl.readLine().trimmed().toUShort(&ok);
+    return ok && m_frontPort != 0;
 }
 
 void LocalTlsProxy::bridge()

@@ -151,11 +151,13 @@ fi
 if ! done_already icu; then
     stage "ICU $icu_version for $host"
     dir=$sdk/build/icu
-    rm -rf "$dir" && mkdir -p "$dir" && log=$dir/build.log
-    (cd "$dir" && run_logged "$log" "$icu_src/source/configure" --host=$host --prefix="$prefix" \
+    # A build that was stopped goes on where it was (remove $dir to configure afresh).
+    [[ -f $dir/config.status ]] || { rm -rf "$dir" && mkdir -p "$dir"; }
+    log=$dir/build.log
+    (cd "$dir" && { [[ -f config.status ]] || run_logged "$log" "$icu_src/source/configure" --host=$host --prefix="$prefix" \
         --with-cross-build="$sdk/build/icu-native" --enable-shared --disable-static --disable-tests \
         --disable-samples --disable-extras --disable-icuio --disable-layoutex --disable-tools \
-        --with-data-packaging=library CC=$host-gcc-posix CXX=$host-g++-posix &&
+        --with-data-packaging=library CC=$host-gcc-posix CXX=$host-g++-posix; } &&
         run_logged "$log" make -j "$jobs" && run_logged "$log" make install)
     stage_done icu
 fi
