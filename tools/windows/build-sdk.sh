@@ -183,12 +183,16 @@ if ! done_already zlib; then
     dir=$sdk/build/zlib
     rm -rf "$dir" && mkdir -p "$dir/obj" "$prefix/include" "$prefix/lib"
     zsrc=$qt_src/src/3rdparty/zlib/src
+    # Qt's copy is made to be exported from QtCore: it includes Qt's headers for that. Outside Qt, empty
+    # stand-ins do, and the installed zlib.h declares plain functions (still z_-prefixed, as zconf.h says).
+    mkdir -p "$dir/include" && : >"$dir/include/qconfig.h" && echo '#define Q_CORE_EXPORT' >"$dir/include/qglobal.h"
     for c in "$zsrc"/*.c; do
-        $host-gcc-posix -O2 -c "$c" -o "$dir/obj/$(basename "${c%.c}").o" || die "compiling $c failed."
+        $host-gcc-posix -O2 -I"$dir/include" -c "$c" -o "$dir/obj/$(basename "${c%.c}").o" || die "compiling $c failed."
     done
     rm -f "$prefix/lib/libz.a"
     $host-ar rcs "$prefix/lib/libz.a" "$dir"/obj/*.o
-    cp "$zsrc/zlib.h" "$zsrc/zconf.h" "$prefix/include/"
+    sed -e '/^#include <qglobal.h>$/d' -e '/^#define ZEXTERN Q_CORE_EXPORT$/d' "$zsrc/zlib.h" >"$prefix/include/zlib.h"
+    cp "$zsrc/zconf.h" "$prefix/include/"
     stage_done zlib
 fi
 
@@ -200,6 +204,10 @@ if ! done_already qt; then
     # Schannel for TLS (Windows' own certificate store), DirectWrite fonts, the bundled image and text
     # libraries; no D-Bus, SQL, OpenGL, Direct2D, JPEG, ICU (QtCore uses Windows' own) or print support,
     # which Kestrova does not use; no tablet events, whose header Debian removes from the source (wintab).
+    # Qt 6.4.2's Windows plugin asks for the dynamic OpenGL loader even when OpenGL is off, and then does
+    # not compile; fixed upstream in 6.5 the same way.
+    sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(opengl) \&\& QT_CONFIG(dynamicgl)/' \
+        "$qt_src/src/plugins/platforms/windows/qwindowswindow.cpp"
     # A build that was stopped goes on where it was (remove $dir to configure afresh).
     [[ -f $dir/build.ninja ]] || run_logged "$log" cmake -S "$qt_src" -B "$dir" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr \
