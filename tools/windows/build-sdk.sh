@@ -205,9 +205,12 @@ if ! done_already qt; then
     # libraries; no D-Bus, SQL, OpenGL, Direct2D, JPEG, ICU (QtCore uses Windows' own) or print support,
     # which Kestrova does not use; no tablet events, whose header Debian removes from the source (wintab).
     # Qt 6.4.2's Windows plugin asks for the dynamic OpenGL loader even when OpenGL is off, and then does
-    # not compile; fixed upstream in 6.5 the same way.
+    # not compile.
     sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(opengl) \&\& QT_CONFIG(dynamicgl)/' \
         "$qt_src/src/plugins/platforms/windows/qwindowswindow.cpp"
+    # Likewise its optional DirectWrite font database, which QtGui builds only with Direct2D.
+    sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+        "$qt_src/src/plugins/platforms/windows/qwindowsintegration.cpp"
     # A build that was stopped goes on where it was (remove $dir to configure afresh).
     [[ -f $dir/build.ninja ]] || run_logged "$log" cmake -S "$qt_src" -B "$dir" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr \
