@@ -17,7 +17,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/kestrova.rc "IDI_ICON1 ICON \"${PROJECT_BINARY_
 set_source_files_properties(${PROJECT_BINARY_DIR}/kestrova.rc PROPERTIES OBJECT_DEPENDS ${PROJECT_BINARY_DIR}/kestrova.ico)
 target_sources(kestrova PRIVATE ${PROJECT_BINARY_DIR}/kestrova.rc)
 
-install(TARGETS kestrova kestrova-find RUNTIME DESTINATION . RUNTIME_DEPENDENCY_SET kestrova_dlls)
+install(TARGETS kestrova kestrova-find RUNTIME_DEPENDENCY_SET kestrova_dlls RUNTIME DESTINATION .)
 
 # The plugins Qt loads at run time: the window system, the native look, TLS through Schannel.
 set(kestrova_qt_plugins Qt6::QWindowsIntegrationPlugin platforms Qt6::QWindowsVistaStylePlugin styles

@@ -191,7 +191,7 @@ if ! done_already zlib; then
     done
     rm -f "$prefix/lib/libz.a"
     $host-ar rcs "$prefix/lib/libz.a" "$dir"/obj/*.o
-    sed -e '/^#include <qglobal.h>$/d' -e '/^#define ZEXTERN Q_CORE_EXPORT$/d' "$zsrc/zlib.h" >"$prefix/include/zlib.h"
+    sed -e '/^#include <qglobal.h>$/d' -e '/^#undef ZEXTERN$/d' -e '/^#define ZEXTERN Q_CORE_EXPORT$/d' "$zsrc/zlib.h" >"$prefix/include/zlib.h"
     cp "$zsrc/zconf.h" "$prefix/include/"
     stage_done zlib
 fi
