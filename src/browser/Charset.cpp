@@ -1,5 +1,7 @@
 #include "browser/Charset.h"
 
+#include "browser/LegacyCodec.h"
+
 #include <QString>
 #include <QStringDecoder>
 
@@ -162,10 +164,9 @@ DecodedPage::DecodedPage(QByteArrayView page, QByteArrayView contentType) : m_ut
         m_converted = QString(decoder(page.sliced(2))).toUtf8();
         m_utf8 = m_converted;
     } else if (const QByteArray name = decoderName(label); !name.isEmpty()) {
-        QStringDecoder decoder(name.constData());
-        if (decoder.isValid()) {
+        if (const LegacyCodec codec(name.constData()); codec.isValid()) {
             const QByteArray mended = name == "GB18030" ? withGbEuroSigns(page) : QByteArray();
-            m_converted = QString(decoder(mended.isNull() ? page : QByteArrayView(mended))).toUtf8();
+            m_converted = codec.decode(mended.isNull() ? page : QByteArrayView(mended)).toUtf8();
             m_utf8 = m_converted;
             // The gbk labels name gb18030 with one difference, which shows only when encoding a query.
             m_queryEncoding = name == "GB18030" && label != "gb18030" ? QByteArrayLiteral("GBK") : name;

@@ -462,8 +462,7 @@ QString WebUrl::serialize() const
 }
 
 QueryEncoding::QueryEncoding(const QByteArray& name)
-    : m_encoder(name == "GBK" ? "GB18030" : name.constData()), m_decoder(name == "GBK" ? "GB18030" : name.constData()),
-      m_gbk(name == "GBK")
+    : m_codec(name == "GBK" ? "GB18030" : name.constData()), m_gbk(name == "GBK")
 {}
 
 void QueryEncoding::append(QStringView text, QString& out)
@@ -482,10 +481,10 @@ void QueryEncoding::append(QStringView text, QString& out)
             appendPercentByte(out, 0x80);
             continue;
         }
-        const QByteArray bytes = m_encoder.encode(codePoint);
+        const QByteArray bytes = m_codec.encode(codePoint);
         // What the encoding cannot hold comes back as a substitute ("?", 0x1A, 0xFCFC, ...), which decodes to
         // something else; gbk has no four-byte sequences.
-        if (QString(m_decoder.decode(bytes)) != codePoint || (m_gbk && bytes.size() == 4)) {
+        if (m_codec.decode(bytes) != codePoint || (m_gbk && bytes.size() == 4)) {
             out += u"%26%23"_qs + QString::number(uint(value)) + u"%3B"_qs;
             continue;
         }

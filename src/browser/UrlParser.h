@@ -1,9 +1,9 @@
 #pragma once
 
+#include "browser/LegacyCodec.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringView>
 
 #include <optional>
@@ -35,13 +35,12 @@ public:
     // name is a decoder name ("GB18030", "windows-1252", ...); "GBK" is gb18030 with the euro sign at
     // 0x80 and no four-byte sequences.
     explicit QueryEncoding(const QByteArray& name);
-    bool isValid() const { return m_encoder.isValid() && m_decoder.isValid(); }
+    bool isValid() const { return m_codec.isValid(); }
     // Appends text in the encoding, percent-encoded with the special-query set.
     void append(QStringView text, QString& out);
 
 private:
-    QStringEncoder m_encoder;
-    QStringDecoder m_decoder;
+    LegacyCodec m_codec;
     bool m_gbk = false;
 };
 
