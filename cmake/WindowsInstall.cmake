@@ -17,7 +17,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/kestrova.rc "IDI_ICON1 ICON \"${PROJECT_BINARY_
 set_source_files_properties(${PROJECT_BINARY_DIR}/kestrova.rc PROPERTIES OBJECT_DEPENDS ${PROJECT_BINARY_DIR}/kestrova.ico)
 target_sources(kestrova PRIVATE ${PROJECT_BINARY_DIR}/kestrova.rc)
 
-install(TARGETS kestrova kestrova-find RUNTIME_DEPENDENCY_SET kestrova_dlls RUNTIME DESTINATION .)
+install(TARGETS kestrova kestrova-find RUNTIME DESTINATION .)
 
 # The plugins Qt loads at run time: the window system, the native look, TLS through Schannel.
 set(kestrova_qt_plugins Qt6::QWindowsIntegrationPlugin platforms Qt6::QWindowsVistaStylePlugin styles
@@ -27,20 +27,21 @@ while(kestrova_qt_plugins)
     if(NOT TARGET ${plugin})
         message(FATAL_ERROR "The Windows SDK's Qt has no ${plugin}: rebuild it with tools/windows/build-sdk.sh.")
     endif()
-    install(IMPORTED_RUNTIME_ARTIFACTS ${plugin} RUNTIME_DEPENDENCY_SET kestrova_dlls
-            LIBRARY DESTINATION ${folder} RUNTIME DESTINATION ${folder})
+    install(IMPORTED_RUNTIME_ARTIFACTS ${plugin} LIBRARY DESTINATION ${folder} RUNTIME DESTINATION ${folder})
 endwhile()
 
-# Every DLL those need, read from their import tables: Qt's, ICU's, myhtml's and the compiler's runtime.
-# Windows' own DLLs stay out.
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND ${CMAKE_OBJDUMP})
-install(RUNTIME_DEPENDENCY_SET kestrova_dlls DESTINATION .
-        DIRECTORIES ${KESTROVA_DLL_DIRS}
-        PRE_INCLUDE_REGEXES "^qt6[a-z]*\\.dll$" "^icu[a-z]*[0-9]*\\.dll$" "^libmodest\\.dll$" "^libstdc\\+\\+-6\\.dll$"
-                            "^libgcc_s_seh-1\\.dll$" "^libwinpthread-1\\.dll$"
-        PRE_EXCLUDE_REGEXES ".*")
+# Every DLL those need: Qt's, ICU's, myhtml's and the compiler's runtime; Windows' own DLLs stay out.
+# Named here rather than read from the import tables: CMake's reader looks the names up in lower case,
+# which a Linux file system does not find. tests/install/check_windows_install.sh reads the import tables
+# of everything installed and fails on any DLL this list misses.
+set(kestrova_qt_modules Core Gui Widgets Network Concurrent)
+foreach(module IN LISTS kestrova_qt_modules)
+    install(IMPORTED_RUNTIME_ARTIFACTS Qt6::${module} RUNTIME DESTINATION . LIBRARY DESTINATION .)
+endforeach()
+file(GLOB kestrova_icu_dlls ${kestrova_sdk_bin}/icuuc*.dll ${kestrova_sdk_bin}/icudt*.dll)
+find_file(kestrova_modest_dll libmodest.dll PATHS ${kestrova_myhtml_bin} ${kestrova_sdk_bin} NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+install(FILES ${kestrova_icu_dlls} ${kestrova_modest_dll} ${KESTROVA_RUNTIME_DLLS} DESTINATION .)
 
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_FILE_NAME "Kestrova-${PROJECT_VERSION}-win64")
@@ -61,7 +62,7 @@ set(CPACK_NSIS_MUI_FINISHPAGE_RUN kestrova.exe)
 # Per user, without administrator rights: into the user's own programs folder, the Start menu and the
 # uninstall entry of that user. CMake's template asks for elevation and installs for all users when it
 # can, so the build writes a copy of it that does neither.
-set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\Programs")
+set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\\\Programs")
 set(kestrova_nsis_template ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in)
 file(READ ${kestrova_nsis_template} template)
 foreach(change IN ITEMS

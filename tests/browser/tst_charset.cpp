@@ -1,7 +1,6 @@
 #include "browser/Charset.h"
+#include "browser/LegacyCodec.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -89,10 +88,11 @@ void CharsetTest::decodesDeclaredEncoding()
     QFETCH(QByteArray, contentType);
     QFETCH(QString, meta);
     QFETCH(QString, text);
-    QStringEncoder encode(encoder.constData());
-    QVERIFY(encode.isValid());
-    const QByteArray page = encode(meta + u"<a href=\"/soft/1.htm\">"_s + text + u"</a>"_s);
-    QVERIFY(!encode.hasError());
+    const kestrova::LegacyCodec codec(encoder.constData());
+    QVERIFY(codec.isValid());
+    const QString source = meta + u"<a href=\"/soft/1.htm\">"_s + text + u"</a>"_s;
+    const QByteArray page = codec.encode(source);
+    QCOMPARE(codec.decode(page), source); // the encoding holds every character of the row
 
     const kestrova::DecodedPage decoded(page, contentType);
     QCOMPARE(QString::fromUtf8(decoded.utf8()), meta + u"<a href=\"/soft/1.htm\">"_s + text + u"</a>"_s);
@@ -114,7 +114,7 @@ void CharsetTest::gbBytesAsABrowserReadsThem_data()
     QTest::newRow("the two-byte euro sign") << QByteArray("gbk") << QByteArray("\xA2\xE3") << u"€"_s;
     // 0x80 is also the second byte of two-byte characters: there it is no euro sign.
     QTest::newRow("0x80 second of two bytes") << QByteArray("gbk") << QByteArray("\x81\x80\x80")
-                                              << QStringDecoder("GB18030")(QByteArray("\x81\x80")) + u"€"_s;
+                                              << kestrova::LegacyCodec("GB18030").decode("\x81\x80") + u"€"_s;
     QTest::newRow("after a four-byte character")
         << QByteArray("gbk") << QByteArray("\x81\x30\x81\x30\x80") << u"\u0080€"_s;
 }

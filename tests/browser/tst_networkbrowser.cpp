@@ -1,10 +1,10 @@
 #include "LocalHttpServer.h"
+#include "browser/LegacyCodec.h"
 #include "browser/NetworkBrowser.h"
 
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -300,7 +300,7 @@ void NetworkBrowserTest::documentLinks()
 void NetworkBrowserTest::charsetFromHeader()
 {
     // The header's charset wins over none in the page; without it the same bytes would be read as UTF-8.
-    const QByteArray page = QStringEncoder("GB18030")(u"<a href=\"/soft/1.htm\">迅雷 下载</a>"_s);
+    const QByteArray page = kestrova::LegacyCodec("GB18030").encode(u"<a href=\"/soft/1.htm\">迅雷 下载</a>"_s);
     m_server->route("/declared", HttpResponse::html(page, "text/html; charset=GBK"));
     m_server->route("/undeclared", HttpResponse::html(page, "text/html"));
 

@@ -1,12 +1,12 @@
 #include "LocalHttpServer.h"
 #include "LocalTlsProxy.h"
 #include "ManualPageTimer.h"
+#include "browser/LegacyCodec.h"
 #include "browser/NetworkBrowser.h"
 #include "search/SearchSession.h"
 
 #include <QSignalSpy>
 #include <QSslSocket>
-#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTest>
 
@@ -89,9 +89,8 @@ void TestFaultyServers::faultyPageInRun_data()
     const QByteArray invalid = "<!DOCTYPE html>" + linkTo("/soft/\xff\xfe.htm", "坏\xc3(字\x80");
     QTest::newRow("invalid UTF-8") << plain << HttpResponse::html(invalid) << 10'000
                                    << QStringList{u"坏\uFFFD(字\uFFFD<|>{plain}/soft/%EF%BF%BD%EF%BF%BD.htm"_s};
-    QStringEncoder gbk("GBK");
-    const QByteArray gbkPage =
-        "<!DOCTYPE html><meta charset=\"gbk\">" + QByteArray(gbk(u"<a href=\"/soft/gbk.htm\">软件下载</a>"_s));
+    const QByteArray gbkPage = "<!DOCTYPE html><meta charset=\"gbk\">" +
+                               kestrova::LegacyCodec("GBK").encode(u"<a href=\"/soft/gbk.htm\">软件下载</a>"_s);
     QTest::newRow("GBK page") << plain << HttpResponse::html(gbkPage, "text/html") << 10'000
                               << QStringList{u"软件下载<|>{plain}/soft/gbk.htm"_s};
 
