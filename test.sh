@@ -8,11 +8,19 @@ cd "$(dirname "$0")"
 
 if [[ ${1:-} == --windows ]]; then
     tools/windows/build.sh build/windows || exit 1
+    # Tests that do not pass under Wine yet are listed, each with its reason, in tests/wine-known-failures.txt;
+    # they are left out here and named, so that everything else stays a gate.
+    known=$(sed -e 's/#.*//' tests/wine-known-failures.txt | awk 'NF {print $1}' | paste -sd '|' -)
     echo "== tests under Wine"
+    [[ -z $known ]] || echo "   not run, listed in tests/wine-known-failures.txt: ${known//|/, }"
     # Wine draws nothing here: the tests' windows are offscreen, as on Linux.
-    QT_QPA_PLATFORM=offscreen ctest --test-dir build/windows --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" ||
-        { echo "error: tests failed under Wine in build/windows." >&2; exit 1; }
-    echo "All Windows tests passed."
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build/windows --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" \
+        ${known:+-E "^($known)\$"} || { echo "error: tests failed under Wine in build/windows." >&2; exit 1; }
+    if [[ -n $known ]]; then
+        echo "Every Windows test passed under Wine but the $(tr '|' '\n' <<<"$known" | wc -l) listed in tests/wine-known-failures.txt."
+    else
+        echo "All Windows tests passed."
+    fi
     exit 0
 fi
 

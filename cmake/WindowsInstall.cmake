@@ -67,6 +67,7 @@ set(kestrova_nsis_template ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in
 file(READ ${kestrova_nsis_template} template)
 foreach(change IN ITEMS
         "RequestExecutionLevel admin|RequestExecutionLevel user"
+        "; You must define these values|; You must define these values"
         "SetShellVarContext all|SetShellVarContext current"
         "$DOCUMENTS\\@CPACK_PACKAGE_INSTALL_DIRECTORY@|@CPACK_NSIS_INSTALL_ROOT@\\@CPACK_PACKAGE_INSTALL_DIRECTORY@"
         "ReadRegStr $0 HKLM \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall|ReadRegStr $0 SHCTX \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall")
@@ -79,5 +80,8 @@ foreach(change IN ITEMS
     endif()
     string(REPLACE "${from}" "${to}" template "${template}")
 endforeach()
+# A 64-bit installer for a 64-bit program (Debian's NSIS has the amd64 stubs); it also runs where Wine has
+# no 32-bit half.
+string(REPLACE "; You must define these values" "Target amd64-unicode\n; You must define these values" template "${template}")
 file(WRITE ${PROJECT_BINARY_DIR}/nsis/NSIS.template.in "${template}")
 list(PREPEND CMAKE_MODULE_PATH ${PROJECT_BINARY_DIR}/nsis)

@@ -23,6 +23,11 @@ trap 'rm -rf "$work"' EXIT
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPATH=
 unset DISPLAY
 run() { "$wine" "$@"; }
+# The prefix is made first, so that Wine's own first-run messages do not mix with a program's output.
+"$wine" wineboot -i >/dev/null 2>&1
+wineserver=$(dirname "$wine")/wineserver
+[[ -x $wineserver ]] || wineserver=/usr/lib/wine/wineserver
+"$wineserver" -w 2>/dev/null || true
 
 # --- the installed folder ---------------------------------------------------------------------------------
 prefix=$work/installed
@@ -46,6 +51,8 @@ while IFS= read -r binary; do
     while IFS= read -r dll; do
         lower=$(tr 'A-Z' 'a-z' <<<"$dll")
         grep -qxF "$lower" <<<"$installed_dlls" && continue
+        # API sets (api-ms-win-*, ext-ms-*) are names Windows itself resolves to its own DLLs.
+        [[ $lower == api-ms-win-* || $lower == ext-ms-* ]] && continue
         [[ -e $mingw_lib/lib${lower%.dll}.a ]] && continue
         fail "${binary#"$prefix"/} imports $dll, which is neither installed nor a Windows DLL"
     done < <("$objdump" -p "$binary" | sed -n 's/^\s*DLL Name: //p')
@@ -72,12 +79,11 @@ fi
 
 if [[ -f $installer ]]; then
     # Silently, into a folder of this test's own; as the user Wine runs as, who is no administrator here.
-    target='C:\users\Public\Kestrova test'
+    # (No space in it: NSIS reads /D= only unquoted, and Wine quotes an argument that has one.)
+    target='C:\users\Public\KestrovaTest'
     run "$installer" /S "/D=$target" || fail "the installer exited with $?"
-    wineserver=$(dirname "$wine")/wineserver
-    [[ -x $wineserver ]] || wineserver=/usr/lib/wine/wineserver
     "$wineserver" -w 2>/dev/null || true # the installer's own children end too
-    unix_target=$WINEPREFIX/drive_c/users/Public/Kestrova\ test
+    unix_target=$WINEPREFIX/drive_c/users/Public/KestrovaTest
     for file in kestrova.exe kestrova-find.exe platforms/qwindows.dll Uninstall.exe; do
         [[ -f $unix_target/$file ]] || fail "the installer did not install $file"
     done
