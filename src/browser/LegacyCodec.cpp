@@ -28,8 +28,8 @@ QString LegacyCodec::decode(QByteArrayView bytes) const
     QString out(bytes.size() * 2, Qt::Uninitialized);
     for (int attempt = 0; attempt < 2; ++attempt) {
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = ucnv_toUChars(m_converter.get(), reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
-                                             bytes.data(), int32_t(bytes.size()), &status);
+        const int32_t length = ucnv_toUChars(m_converter.get(), reinterpret_cast<UChar*>(out.data()),
+                                             int32_t(out.size()), bytes.data(), int32_t(bytes.size()), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(length);
             continue;
@@ -46,7 +46,8 @@ QByteArray LegacyCodec::encode(QStringView text) const
 {
     if (!m_converter || text.isEmpty() || text.size() > std::numeric_limits<int32_t>::max() / 8)
         return {};
-    QByteArray out(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(m_converter.get())), Qt::Uninitialized);
+    QByteArray out(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(m_converter.get())),
+                   Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = ucnv_fromUChars(m_converter.get(), out.data(), int32_t(out.size()),
                                            reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
