@@ -9,6 +9,8 @@
 #include <malloc.h>
 #endif
 
+#include <QThreadStorage>
+
 #include <algorithm>
 
 // Below, the adapter reaches into myhtml's internals, checked against Debian 12's libmodest-dev
@@ -329,19 +331,28 @@ private:
     bool m_ready = false;
 };
 
-thread_local ThreadParser threadParser;
+// Qt's per-thread storage, not thread_local: with MinGW's emulated TLS the memory of a thread_local can be
+// freed before its destructor runs at thread exit, and the parser's clean-up then followed stale pointers
+// into myhtml's wait-for-quit loop, which never ends. Qt deletes a thread's parser when the thread finishes.
+ThreadParser& threadParser()
+{
+    static QThreadStorage<ThreadParser*> parsers;
+    if (!parsers.hasLocalData())
+        parsers.setLocalData(new ThreadParser);
+    return *parsers.localData();
+}
 
 } // namespace
 
 Node parseDocument(QByteArrayView utf8, std::size_t maximumOpenElements)
 {
-    myhtml_tree_t* tree = threadParser.parse(utf8, maximumOpenElements);
+    myhtml_tree_t* tree = threadParser().parse(utf8, maximumOpenElements);
     return tree ? Node(myhtml_tree_get_document(tree)) : Node();
 }
 
 void releaseThreadParser()
 {
-    threadParser.release();
+    threadParser().release();
 #ifdef __GLIBC__
     // glibc keeps what a worker thread freed in that thread's heap; hand it back to the system.
     malloc_trim(0);

@@ -1,6 +1,7 @@
 #include "browser/NetworkBrowser.h"
 
 #include <QFuture>
+#include <QHostAddress>
 #include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -24,11 +25,18 @@ constexpr char acceptLanguage[] = "zh-CN,zh;q=0.9";
 constexpr int maximumRedirects = 5;
 
 // Asks the operating system's proxy settings for every request of this browser alone, leaving the
-// application-wide default untouched.
+// application-wide default untouched. This machine's own loopback is never proxied, as in the common
+// browsers: a proxy elsewhere cannot reach it, and asking the system (WPAD on Windows) would only cost time.
 class SystemProxyFactory : public QNetworkProxyFactory
 {
 public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override { return systemProxyForQuery(query); }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        const QString host = query.peerHostName();
+        if (host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback())
+            return {QNetworkProxy::NoProxy};
+        return systemProxyForQuery(query);
+    }
 };
 
 const PageDocument& emptyDocument()

@@ -224,7 +224,8 @@ QString serializeIpv6(const std::array<uint16_t, 8>& address)
 std::optional<QString> domainToAscii(const QString& domain)
 {
     UErrorCode status = U_ZERO_ERROR;
-    thread_local std::unique_ptr<UIDNA, decltype(&uidna_close)> idna(
+    // ICU's UTS #46 object is immutable once made, so every thread shares this one.
+    static const std::unique_ptr<UIDNA, decltype(&uidna_close)> idna(
         uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status),
         &uidna_close);
     if (!idna)

@@ -622,6 +622,9 @@ void SearchRun::summarize()
             // The page that repeated page 1 brought nothing.
             word = u"%1页"_s.arg(std::max(0, outcome.pagesLoaded - 1));
             break;
+        case RunOutcome::Kind::Stopped:
+            word = stoppedText();
+            break;
         }
         parts << engine + u' ' + word;
         QString line = engine + u"："_s + outcome.status + u"（%1页）"_s.arg(outcome.pagesLoaded);

@@ -3,6 +3,7 @@
 #include "browser/NetworkBrowser.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -110,6 +111,7 @@ private slots:
     void failedLoads();
     void fiveRedirectsAreFollowed();
     void refusedConnection();
+    void loopbackIsNeverProxied();
     void pageSizeCap_data();
     void pageSizeCap();
     void errorStatusDecidedOnHead_data();
@@ -442,6 +444,34 @@ void NetworkBrowserTest::refusedConnection()
     QVERIFY(waitIdle(*m_browser));
     QCOMPARE(log.events, (QStringList{u"begin busy"_s, u"complete idle"_s}));
     QCOMPARE(m_browser->linkCount(), 0);
+}
+
+void NetworkBrowserTest::loopbackIsNeverProxied()
+{
+    // The system's proxy (here from the environment) points at a closed port: a local page sent through it
+    // would fail, and one loaded directly arrives.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const QByteArray deadProxy = "http://127.0.0.1:" + QByteArray::number(probe.serverPort());
+    probe.close();
+    const QByteArray names[] = {"http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"};
+    QList<QByteArray> saved;
+    for (const QByteArray& name : names)
+        saved.append(qgetenv(name.constData()));
+    const auto restore = qScopeGuard([&] {
+        for (qsizetype i = 0; i < saved.size(); ++i)
+            saved[i].isNull() ? qunsetenv(names[i].constData()) : qputenv(names[i].constData(), saved[i]);
+    });
+    qputenv("http_proxy", deadProxy);
+    qputenv("HTTP_PROXY", deadProxy);
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    m_server->route("/local.htm", HttpResponse::html("<a href=\"/soft/1.htm\">本机</a>"));
+
+    m_browser->Navigate(m_server->url(u"/local.htm"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(m_browser->linkCount(), 1);
+    QCOMPARE(m_browser->innerText(0), u"本机"_s);
 }
 
 void NetworkBrowserTest::pageSizeCap_data()

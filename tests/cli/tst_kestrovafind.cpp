@@ -69,6 +69,8 @@ Finished waitFor(QProcess& process)
         !QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60'000)) {
         process.kill();
         process.waitForFinished();
+        finished.out = process.readAllStandardOutput();
+        finished.err = "(killed after 60 s) " + process.readAllStandardError();
         return finished;
     }
     if (process.exitStatus() == QProcess::NormalExit)
@@ -76,6 +78,13 @@ Finished waitFor(QProcess& process)
     finished.out = process.readAllStandardOutput();
     finished.err = process.readAllStandardError();
     return finished;
+}
+
+// A run that ended otherwise than expected says how: its status and what it wrote.
+QByteArray endOf(const Finished& finished)
+{
+    return "status " + QByteArray::number(finished.status) + "; standard output:\n" + finished.out +
+           "\nstandard error:\n" + finished.err;
 }
 
 void start(QProcess& process, const QStringList& arguments)
@@ -160,7 +169,7 @@ void TestKestrovaFind::helpAndVersion()
 {
     QFETCH(QStringList, arguments);
     const Finished finished = runFind(arguments);
-    QCOMPARE(finished.status, 0);
+    QVERIFY2(finished.status == 0, endOf(finished).constData());
     QFETCH(QByteArray, start);
     QVERIFY2(finished.out.startsWith(start), finished.out.constData());
     QCOMPARE(finished.err, QByteArray());
@@ -242,7 +251,7 @@ void TestKestrovaFind::format()
     QVERIFY(engine.listen());
     const Finished finished =
         runFind(arguments + QStringList{u"--host"_s, engine.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
-    QCOMPARE(finished.status, 0);
+    QVERIFY2(finished.status == 0, endOf(finished).constData());
     QCOMPARE(finished.out, expected.replace("{o}", "https://" + engine.host().toUtf8()));
     // Standard error is no terminal here: no progress, no status.
     QCOMPARE(finished.err, QByteArray());
@@ -257,7 +266,7 @@ void TestKestrovaFind::pageLimit()
     QVERIFY(engine.listen());
     const Finished finished =
         runFind({u"--urls"_s, u"--pages"_s, u"2"_s, u"--host"_s, engine.host(), u"--speed"_s, u"极快"_s, u"下载"_s});
-    QCOMPARE(finished.status, 0);
+    QVERIFY2(finished.status == 0, endOf(finished).constData());
     QCOMPARE(finished.out, "https://www.example.net/soft/11.htm\n"
                            "https://www.example.net/soft/12.htm\n"
                            "https://www.example.net/soft/13.htm\n"
@@ -433,7 +442,7 @@ void TestKestrovaFind::enginesPageFiveDeep()
     serveEngines(local);
     const Finished finished = runFind({u"--engine"_s, engine, u"--pages"_s, u"5"_s, u"--format"_s, u"json"_s,
                                        u"--host"_s, local.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
-    QCOMPARE(finished.status, 0);
+    QVERIFY2(finished.status == 0, endOf(finished).constData());
     QCOMPARE(local.server.requestCount(path), 5);
     QCOMPARE(local.server.requests().size(), 5);
     const QList<QJsonObject> rows = jsonRows(finished.out);
@@ -461,7 +470,7 @@ void TestKestrovaFind::allGoesOnPastAnEngineThatStops()
                                                       "/antispider/?from=%2Fweb"));
     const Finished finished = runFind({u"--engine"_s, u"all"_s, u"--format"_s, u"json"_s, u"--host"_s, local.host(),
                                        u"--speed"_s, u"fast"_s, u"下载"_s});
-    QCOMPARE(finished.status, 0);
+    QVERIFY2(finished.status == 0, endOf(finished).constData());
     QCOMPARE(local.server.requestCount("/search"), 2);
     QCOMPARE(local.server.requestCount("/s"), 5);
     QCOMPARE(local.server.requestCount("/web"), 1);
