@@ -13,10 +13,8 @@ if [[ ${1:-} == --windows ]]; then
     known=$(sed -e 's/#.*//' tests/wine-known-failures.txt | awk 'NF {print $1}' | paste -sd '|' -)
     echo "== tests under Wine"
     [[ -z $known ]] || echo "   not run, listed in tests/wine-known-failures.txt: ${known//|/, }"
-    # Wine draws nothing here: the tests' windows are offscreen, as on Linux. A test gets a second try: a
-    # process under Wine can hang in its DLL detach at exit (README, "Windows"), seen also in tests that passed.
+    # Wine draws nothing here: the tests' windows are offscreen, as on Linux.
     QT_QPA_PLATFORM=offscreen ctest --test-dir build/windows --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" \
-        --repeat until-pass:2 \
         ${known:+-E "^($known)\$"} || { echo "error: tests failed under Wine in build/windows." >&2; exit 1; }
     if [[ -n $known ]]; then
         echo "Every Windows test passed under Wine but the $(tr '|' '\n' <<<"$known" | wc -l) listed in tests/wine-known-failures.txt."

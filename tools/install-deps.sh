@@ -10,7 +10,7 @@ declare -A groups=(
     [tools]="xvfb xauth xdotool chromium python3 python3-lxml python3-bs4"
     # The Windows build: the cross compiler (posix threads), Debian's source tools, Wine and NSIS.
     [windows-build]="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools dpkg-dev make perl python3"
-    [windows-test]="wine64 wine xvfb xauth nsis zip unzip"
+    [windows-test]="wine64 wine xvfb xauth nsis zip unzip fonts-wqy-microhei"
 )
 
 wanted=()

@@ -4,9 +4,36 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <string>
+#endif
+
 namespace kestrova::test {
 
 namespace {
+
+#ifdef Q_OS_WIN
+// Windows' native settings are the registry, which setPath does not move: this process sees a key of its
+// own as HKEY_CURRENT_USER, and the key goes when the test ends.
+void keepRegistryAside()
+{
+    static const std::wstring own = L"Software\\Kestrova tests\\" + std::to_wstring(GetCurrentProcessId());
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, own.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        qFatal("cannot make a registry key of the test's own");
+    const LSTATUS overridden = RegOverridePredefKey(HKEY_CURRENT_USER, key);
+    RegCloseKey(key);
+    if (overridden != ERROR_SUCCESS)
+        qFatal("cannot keep the test's settings out of the user's registry");
+    qAddPostRoutine([] {
+        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        RegDeleteTreeW(HKEY_CURRENT_USER, own.c_str());
+    });
+}
+#endif
 
 // The window keeps its place in the user's settings: every window test keeps its own, in a folder that goes
 // with the test.
@@ -16,6 +43,9 @@ void keepSettingsAside()
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
             QSettings::setPath(format, scope, folder.path());
+#ifdef Q_OS_WIN
+    keepRegistryAside();
+#endif
 }
 
 } // namespace
