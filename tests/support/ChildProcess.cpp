@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "UnderWine.h"
+
 #include <QProcess>
 
 #ifdef Q_OS_WIN
@@ -36,9 +38,7 @@ const char* NoPosixShell()
 
 const char* NoConsoleInterrupt()
 {
-    // Wine says who it is through ntdll; real Windows has no such export.
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    if (ntdll && ::GetProcAddress(ntdll, "wine_get_version"))
+    if (UnderWine())
         return "Wine fails GenerateConsoleCtrlEvent for processes whose standard streams are pipes";
     return nullptr;
 }
