@@ -73,4 +73,8 @@ using PageDocument = std::shared_ptr<const ParsedPage>;
 // document of the page at all.
 ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
 
+// The same parse of a page a browser has already decoded and gives back as UTF-8 (its DOM serialized),
+// whose own encoding was `charset` (document.characterSet): its links' queries are sent in that encoding.
+ParsedPage parseDecodedPage(QByteArrayView utf8, const QUrl& address, QByteArrayView charset);
+
 } // namespace kestrova
