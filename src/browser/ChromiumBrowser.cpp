@@ -18,7 +18,8 @@ namespace kestrova {
 
 namespace {
 
-constexpr char acceptLanguage[] = "zh-CN,zh;q=0.9";
+// The browser adds the weights itself: this goes out as "zh-CN,zh;q=0.9".
+constexpr char acceptLanguage[] = "zh-CN,zh";
 
 const PageDocument& emptyDocument()
 {
@@ -353,6 +354,13 @@ void ChromiumBrowser::onEvent(const QString& method, const QJsonObject& params, 
             if (m_committed)
                 loadFinishedInPage();
         }
+    } else if (method == u"Page.frameStoppedLoading"_s) {
+        // A script's navigation, even a refused one, stops the page's own loading, and then no load event
+        // comes: the document is as done as it gets.
+        if (params.value(u"frameId"_s).toString() == m_targetId && loading() && m_committed && !m_loadEventSeen) {
+            m_loadEventSeen = true;
+            loadFinishedInPage();
+        }
     } else if (method == u"Network.dataReceived"_s) {
         if (loading() && !m_networkId.isEmpty() && params.value(u"requestId"_s).toString() == m_networkId) {
             m_received += params.value(u"dataLength"_s).toInteger();
@@ -572,6 +580,25 @@ void ChromiumBrowser::closeBrowser()
     m_targetId.clear();
     if (loading())
         failLoad(failure(NavigateFailure::Kind::Other, u"the browser was closed"_s));
+}
+
+void ChromiumBrowser::countPages(std::function<void(int)> answer)
+{
+    if (m_phase != Phase::Ready) {
+        answer(-1);
+        return;
+    }
+    m_devtools.command(u"Target.getTargets"_s, {}, {},
+                       [answer = std::move(answer)](const QJsonObject& result, const QString& error) {
+                           if (!error.isEmpty()) {
+                               answer(-1);
+                               return;
+                           }
+                           int pages = 0;
+                           for (const QJsonValue& target : result.value(u"targetInfos"_s).toArray())
+                               pages += target.toObject().value(u"type"_s) == u"page"_s;
+                           answer(pages);
+                       });
 }
 
 void ChromiumBrowser::post(Notice notice)

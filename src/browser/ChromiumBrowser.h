@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace kestrova {
@@ -70,8 +71,13 @@ public:
     qint64 processId() const { return m_phase == Phase::Stopped ? 0 : m_pipe.processId(); }
     // The user agent the pages are sent: the browser's own, "HeadlessChrome" said as "Chrome".
     QString userAgent() const { return m_userAgent; }
+    // The private profile folder while the browser runs; removed when it closes.
+    QString profileFolder() const { return m_profile ? m_profile->path() : QString(); }
     // Closes the browser process now (the next navigation starts a new one).
     void closeBrowser();
+    // Asks the running browser how many pages (tabs, windows) it holds open; the answer is -1 when it
+    // cannot tell. For tests and diagnostics: the finder's own page is the only one that stays.
+    void countPages(std::function<void(int)> answer);
 
 signals:
     // The browser could not be started for this navigation, and why; NavigateError and DownloadComplete
