@@ -1,13 +1,16 @@
-#include "browser/NetworkBrowser.h"
+#include "browser/ChosenBrowser.h"
+#include "search/SearchSession.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -50,10 +53,33 @@ int main(int argc, char* argv[])
         icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/kestrova.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
-    kestrova::TForm1 form(std::make_unique<kestrova::NetworkBrowser>());
-    // The engine and the speed chosen last time; nothing else is stored.
+    QCommandLineParser commandLine;
+    commandLine.addHelpOption();
+    const QCommandLineOption browserOption(
+        QStringLiteral("browser"),
+        QStringLiteral("Load the result pages with chromium (the system's, running their scripts) or light (no "
+                       "scripts), for this run only."),
+        QStringLiteral("kind"));
+    commandLine.addOption(browserOption);
+    commandLine.process(application);
+    std::optional<kestrova::BrowserKind> browserForThisRun;
+    if (commandLine.isSet(browserOption)) {
+        browserForThisRun = kestrova::parseBrowserKind(commandLine.value(browserOption));
+        if (!browserForThisRun) {
+            std::fprintf(stderr, "kestrova: --browser takes chromium or light, not '%s'\n",
+                         qPrintable(commandLine.value(browserOption)));
+            return 2;
+        }
+    }
+
+    // The browser starts at the first search, not here.
+    kestrova::TForm1 form(std::make_unique<kestrova::ChosenBrowser>(kestrova::defaultBrowserKind()));
+    form.session().run().setFirstVisits(true);
+    // The engine, the speed and the browser chosen last time; nothing else is stored.
     form.rememberChoicesIn(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                                        QStringLiteral("Kestrova"), QStringLiteral("Kestrova")));
+    if (browserForThisRun)
+        form.useBrowserForThisRun(*browserForThisRun);
     FirstPaintProbe probe(clock);
     if (qEnvironmentVariableIsSet("KESTROVA_STARTUP_PROBE"))
         form.installEventFilter(&probe);

@@ -4,16 +4,6 @@ using namespace Qt::StringLiterals;
 
 namespace kestrova::BrowserTexts {
 
-QString chromiumName()
-{
-    return u"Chromium"_s;
-}
-
-QString lightName()
-{
-    return u"轻量（不运行脚本）"_s;
-}
-
 QString chromiumNotFound()
 {
     return u"未找到 Chromium、Chrome 或 Edge"_s;

@@ -256,6 +256,7 @@ void ChromiumBrowser::becomeReady()
 
 void ChromiumBrowser::failStart(const QString& reason)
 {
+    m_endedProcesses += m_phase != Phase::Stopped;
     m_phase = Phase::Stopped;
     m_pipe.stop(0);
     m_devtools.abandonAll(reason);
@@ -554,6 +555,7 @@ void ChromiumBrowser::lost(const QString& reason)
     if (m_phase == Phase::Stopped)
         return;
     m_phase = Phase::Stopped;
+    ++m_endedProcesses;
     m_pipe.stop(0);
     m_devtools.abandonAll(reason);
     m_profile.reset();
@@ -572,6 +574,7 @@ void ChromiumBrowser::closeBrowser()
     if (m_phase == Phase::Ready)
         m_devtools.command(u"Browser.close"_s);
     const bool wasRunning = m_phase != Phase::Stopped;
+    m_endedProcesses += wasRunning;
     m_phase = Phase::Stopped;
     m_pipe.stop(wasRunning ? 3000 : 0);
     m_devtools.abandonAll(u"the browser was closed"_s);

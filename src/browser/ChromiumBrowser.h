@@ -50,6 +50,8 @@ public:
     NavigationId documentNavigation() const override { return m_documentNavigation; }
     bool Busy() const override { return m_busy; }
     QString LocationURL() const override { return m_documentAddress.toString(QUrl::FullyEncoded); }
+    // Each browser process has a profile of its own: one that ended took its cookies with it.
+    quint64 cookieGeneration() const override { return m_endedProcesses; }
 
     int linkCount() const override;
     QString href(int index) const override;
@@ -121,6 +123,7 @@ private:
     QString m_sessionId;
     QString m_userAgent;
     int m_setUpLeft = 0;
+    quint64 m_endedProcesses = 0;
 
     // The navigation under way.
     NavigationId m_navigation = 0;

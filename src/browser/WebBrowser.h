@@ -69,6 +69,9 @@ public:
     virtual bool Busy() const = 0;
     // The address of the current document after redirects; empty while there is none.
     virtual QString LocationURL() const = 0;
+    // Changes whenever the browser starts over without the cookies it had (a new browser process, another
+    // browser chosen), so whoever set cookies up by a visit knows to visit again.
+    virtual quint64 cookieGeneration() const { return 0; }
 
     // The links of the current document (every A and AREA with an href, in document order).
     // Each throws BrowserError when there is no document or the index is past its end.

@@ -1,5 +1,6 @@
 #include "cli/FindCommandLine.h"
 
+#include "browser/BrowserKind.h"
 #include "search/EncodeQuery.h"
 #include "search/EngineProfile.h"
 
@@ -53,12 +54,16 @@ FindCommandLine::FindCommandLine(QString defaultHost)
                  u"page"_s),
       m_address(u"address"_s, u"The address the saved page was served from (with --from-file)."_s, u"url"_s),
       m_pager(u"pager"_s, u"With --from-file: print the result page addresses it would load next, not its rows."_s),
+      m_browser(u"browser"_s,
+                u"Load the pages with chromium (the system's, running their scripts) or light (no scripts); "
+                "by default as the window does."_s,
+                u"kind"_s),
       m_defaultHost(std::move(defaultHost))
 {
     m_parser.setApplicationDescription(u"Finds software download pages for the words given, as the Kestrova window "
                                        "does, and prints each one as it is found."_s);
     m_parser.addOptions(
-        {m_speed, m_pages, m_format, m_urls, m_host, m_quiet, m_engine, m_fromFile, m_address, m_pager});
+        {m_speed, m_pages, m_format, m_urls, m_host, m_quiet, m_engine, m_fromFile, m_address, m_pager, m_browser});
     m_parser.addPositionalArgument(u"words"_s, u"The query: the words joined by one blank."_s, u"words..."_s);
 }
 
@@ -115,6 +120,12 @@ FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
     m_options.engine = m_parser.value(m_engine);
     if (!engineNames().contains(m_options.engine) && m_options.engine != u"all"_s)
         return refuse(u"Unknown engine '%1': use bing, so, sogou or all."_s.arg(m_options.engine));
+
+    if (m_parser.isSet(m_browser)) {
+        m_options.browser = m_parser.value(m_browser);
+        if (!parseBrowserKind(m_options.browser))
+            return refuse(u"Unknown browser '%1': use chromium or light."_s.arg(m_options.browser));
+    }
 
     m_options.pager = m_parser.isSet(m_pager);
     if (m_parser.isSet(m_fromFile)) {

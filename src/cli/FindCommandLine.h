@@ -24,6 +24,7 @@ struct FindOptions
     QString address;                         // the address that page was served from
     bool pager = false;                      // print the addresses the page would queue next instead of its rows
     bool quiet = false;
+    QString browser; // chromium or light; empty: as the window would choose
 };
 
 // kestrova-find's options and words, read the way every Qt tool reads them.
@@ -55,6 +56,7 @@ private:
     QCommandLineOption m_fromFile;
     QCommandLineOption m_address;
     QCommandLineOption m_pager;
+    QCommandLineOption m_browser;
     QString m_defaultHost;
     FindOptions m_options;
     QString m_error;

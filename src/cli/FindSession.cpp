@@ -1,7 +1,9 @@
 #include "cli/FindSession.h"
 
-#include "browser/NetworkBrowser.h"
+#include "browser/ChosenBrowser.h"
 #include "cli/RowFormat.h"
+
+#include <QSettings>
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +11,15 @@
 using namespace Qt::StringLiterals;
 
 namespace kestrova::cli {
+
+BrowserKind ChooseBrowser(const FindOptions& options)
+{
+    if (const std::optional<BrowserKind> given = parseBrowserKind(options.browser))
+        return *given;
+    // As the window would choose: what it was last told, else Chromium when one is found.
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"Kestrova"_s, u"Kestrova"_s);
+    return browserKindOr(settings.value(QLatin1StringView(browserKindKey)).toString());
+}
 
 void ConfigureEngines(SearchRun& run, const FindOptions& options)
 {
@@ -25,10 +36,15 @@ void ConfigureEngines(SearchRun& run, const FindOptions& options)
 FindSession::FindSession(FindOptions options, LineWriter& out, LineWriter& messages, bool showProgress,
                          std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_out(out), m_messages(messages), m_showProgress(showProgress),
-      m_session(browser ? std::move(browser) : std::make_unique<NetworkBrowser>(),
+      m_session(browser ? std::move(browser) : std::make_unique<ChosenBrowser>(ChooseBrowser(m_options)),
                 timer ? std::move(timer) : std::make_unique<PageTimer>())
 {
     SearchRun& run = m_session.run();
+    if (auto* chosen = qobject_cast<ChosenBrowser*>(&m_session.browser())) {
+        // Why Chromium stands aside, said once; and the visit a person makes before searching.
+        connect(chosen, &ChosenBrowser::fellBack, this, &FindSession::say);
+        run.setFirstVisits(true);
+    }
     ConfigureEngines(run, m_options);
     run.setPageLimit(m_options.pageLimit);
     run.setSpeedTextSource([speed = m_options.speedText] { return speed; });

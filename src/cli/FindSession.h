@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BrowserKind.h"
 #include "cli/FindCommandLine.h"
 #include "cli/LineWriter.h"
 #include "search/SearchSession.h"
@@ -9,6 +10,9 @@
 #include <memory>
 
 namespace kestrova::cli {
+
+// The browser the options ask for, else the one the window would use.
+BrowserKind ChooseBrowser(const FindOptions& options);
 
 // Gives the run the engines the options name, on their hosts.
 void ConfigureEngines(SearchRun& run, const FindOptions& options);

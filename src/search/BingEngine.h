@@ -14,6 +14,8 @@ public:
     QString name() const override { return QStringLiteral("bing"); }
     QString displayName() const override { return QStringLiteral("Bing"); }
     QString searchAddress(const QString& query) const override;
+    // Without the home page's cookies the engine matches only the first word of a query of several.
+    QString firstVisitAddress() const override { return QStringLiteral("https://") + host() + u'/'; }
     bool isPagerLink(const QString& address, const QUrl& page) const override;
     int pageNumberOf(const QUrl& address) const override;
     QString linkTarget(const QString& href, const QUrl& page, const QHash<QString, QString>& targets) const override;

@@ -38,6 +38,9 @@ public:
     void setHost(const QString& host) { m_host = host; }
     // The first result page for a query, its UTF-8 bytes escaped as EncodeQuery does.
     virtual QString searchAddress(const QString& query) const = 0;
+    // The page a visitor comes by before searching (the engine's home page), loaded once a session before
+    // the first search on the engine, for the cookies it sets; empty for none.
+    virtual QString firstVisitAddress() const { return {}; }
 
     // Whether a link of the first result page (its address as the walk sees it) is one of the engine's
     // own links to a later result page.

@@ -163,13 +163,46 @@ void SearchRun::startSearchAt(const QString& address)
     m_summaryDetail.clear();
     m_offerUrl.clear();
     m_searchUrl = QUrl(address);
+    m_firstVisit = 0;
     try {
-        const NavigationId navigation = m_browser.Navigate(address);
+        const NavigationId navigation = loadFirstPage(address);
         m_pages.append({1, address, navigation});
         setPhase(Phase::FirstPage);
         setProgress(0, 1);
     } catch (const std::exception& error) {
         failToStart(address, QString::fromUtf8(error.what()));
+    }
+}
+
+NavigationId SearchRun::loadFirstPage(const QString& address)
+{
+    if (m_browser.cookieGeneration() != m_visitedGeneration) {
+        m_visited.clear(); // the cookies of those visits are gone
+        m_visitedGeneration = m_browser.cookieGeneration();
+    }
+    m_firstVisit = 0;
+    const QString home = m_firstVisits ? m_engine->firstVisitAddress() : QString();
+    if (home.isEmpty() || m_visited.contains(home))
+        return m_browser.Navigate(address);
+    // Until the home page is in, page 1's record names its navigation; its reports are the visit's.
+    m_visited.insert(home);
+    m_afterFirstVisit = address;
+    m_firstVisit = m_browser.Navigate(home);
+    return m_firstVisit;
+}
+
+void SearchRun::firstVisitDone()
+{
+    const NavigationId visit = std::exchange(m_firstVisit, 0);
+    PageRecord* page = currentPage();
+    if (!page || page->navigation != visit || page->state != PageRecord::State::Loading || !running())
+        return;
+    // Whatever the visit gave, the search goes on.
+    try {
+        page->navigation = m_browser.Navigate(m_afterFirstVisit);
+    } catch (const std::exception& error) {
+        page->state = PageRecord::State::Failed;
+        failToStart(m_afterFirstVisit, QString::fromUtf8(error.what()));
     }
 }
 
@@ -214,6 +247,8 @@ void SearchRun::downloadBegin(NavigationId navigation)
 
 void SearchRun::navigateError(const QString& address, const NavigateFailure& failure, NavigationId navigation)
 {
+    if (navigation != 0 && navigation == m_firstVisit)
+        return; // a home page that did not load stops nothing
     PageRecord* page = pageOf(navigation);
     if (!page || page->state != PageRecord::State::Loading)
         return; // not a page of this run, or one it gave up on
@@ -236,6 +271,10 @@ void SearchRun::navigateError(const QString& address, const NavigateFailure& fai
 
 void SearchRun::downloadComplete(NavigationId navigation)
 {
+    if (navigation != 0 && navigation == m_firstVisit) {
+        firstVisitDone();
+        return;
+    }
     if (navigation != 0 && navigation == m_blankNavigation) {
         // The blank page that closed the run: the status says how the run ended, the timer stays disarmed.
         if (m_phase == Phase::Ended)
@@ -584,7 +623,7 @@ bool SearchRun::startNextPart()
         m_searchUrl = QUrl(address);
         m_status.setActivity(searchingText());
         try {
-            const NavigationId navigation = m_browser.Navigate(address);
+            const NavigationId navigation = loadFirstPage(address);
             m_pages.append({1, address, navigation});
             m_phase = Phase::FirstPage;
             setProgress(m_pagesDone, std::max(m_pagesTotal, m_pagesDone + 1));

@@ -105,6 +105,9 @@ public:
     // Whether a run ends as soon as its last page is in (the terminal), or at the next tick (the window,
     // whose timer paces even the end).
     void setEndsAtLastPage(bool ends) { m_endsAtLastPage = ends; }
+    // Whether each engine's home page is loaded once a session before its first search (firstVisitAddress),
+    // as a visitor comes by before searching. Off unless asked for: the window and kestrova-find ask.
+    void setFirstVisits(bool visit) { m_firstVisits = visit; }
 
     Phase phase() const { return m_phase; }
     // A run is under way from its search until it ends: only then is there anything to stop.
@@ -186,6 +189,9 @@ private:
     void setPhase(Phase phase);
     int pagesLoaded() const;
     void restBrowser();
+    // Loads a part's first result page, after the engine's home page when the session has not visited it.
+    NavigationId loadFirstPage(const QString& address);
+    void firstVisitDone();
 
     WebBrowser& m_browser;
     ResultList& m_results;
@@ -246,6 +252,13 @@ private:
     bool m_offered = false;
     // The result addresses of the first page, to tell it when the engine serves it again.
     QSet<QString> m_firstPageAddresses;
+    // The engines' home pages visited in this session, with the browser's cookies they were visited for.
+    QSet<QString> m_visited;
+    quint64 m_visitedGeneration = 0;
+    // The home page on its way, and the first result page that follows it.
+    NavigationId m_firstVisit = 0;
+    bool m_firstVisits = false;
+    QString m_afterFirstVisit;
 };
 
 } // namespace kestrova

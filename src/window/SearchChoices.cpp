@@ -1,5 +1,6 @@
 #include "window/SearchChoices.h"
 
+#include "browser/BrowserKind.h"
 #include "search/EngineProfile.h"
 
 #include <QSettings>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr auto engineKey = "search/engine";
 constexpr auto speedKey = "search/speed";
+constexpr auto browserKey = browserKindKey;
 
 } // namespace
 
@@ -26,6 +28,9 @@ SearchChoices LoadSearchChoices(const QSettings& settings)
     const QString speed = settings.value(speedKey).toString();
     if (speed == u"极快"_s || speed == u"中等"_s || speed == u"很慢"_s)
         choices.speed = speed;
+    const QString browser = settings.value(browserKey).toString();
+    if (parseBrowserKind(browser))
+        choices.browser = browser;
     return choices;
 }
 
@@ -33,6 +38,8 @@ void StoreSearchChoices(QSettings& settings, const SearchChoices& choices)
 {
     settings.setValue(engineKey, choices.engine);
     settings.setValue(speedKey, choices.speed);
+    if (!choices.browser.isEmpty())
+        settings.setValue(browserKey, choices.browser);
 }
 
 } // namespace kestrova

@@ -6,12 +6,14 @@ class QSettings;
 
 namespace kestrova {
 
-// The two choices the window remembers between runs, and nothing else: the engine ("bing", "so", "sogou" or
-// "all") and the network speed as its selector shows it. A missing or unreadable value means the default.
+// The choices the window remembers between runs, and nothing else: the engine ("bing", "so", "sogou" or
+// "all"), the network speed as its selector shows it and the browser ("chromium" or "light", empty for the
+// default: Chromium when one is found). A missing or unreadable value means the default.
 struct SearchChoices
 {
     QString engine = QStringLiteral("bing");
     QString speed = QStringLiteral("中等");
+    QString browser{};
 };
 
 SearchChoices LoadSearchChoices(const QSettings& settings);

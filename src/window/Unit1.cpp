@@ -2,6 +2,8 @@
 
 #include "ui_Unit1.h"
 
+#include "browser/BrowserTexts.h"
+#include "browser/ChosenBrowser.h"
 #include "browser/WebBrowser.h"
 #include "search/EngineProfile.h"
 #include "search/ResultFilter.h"
@@ -167,16 +169,54 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
     const int engine = engineChoices().indexOf(choices.engine);
     m_ui->ComboBox_Engine->setCurrentIndex(engine < 0 ? 0 : engine);
     m_ui->ComboBox_WangSu->setCurrentText(choices.speed);
+    if (m_chosenBrowser) {
+        const BrowserKind kind = browserKindOr(choices.browser);
+        m_chosenBrowser->setKind(kind);
+        showBrowserKind(kind);
+    }
     m_settings = std::move(settings);
 }
 
-void TForm1::ComboBox_EngineChange()
+void TForm1::useBrowserForThisRun(BrowserKind kind)
+{
+    if (!m_chosenBrowser)
+        return;
+    m_chosenBrowser->setKind(kind);
+    showBrowserKind(kind);
+}
+
+void TForm1::showBrowserKind(BrowserKind kind)
+{
+    const QSignalBlocker quiet(m_ui->ComboBox_Browser);
+    m_ui->ComboBox_Browser->setCurrentIndex(kind == BrowserKind::Chromium ? 0 : 1);
+}
+
+void TForm1::storeChoices()
 {
     if (!m_settings)
         return;
     const int engine = m_ui->ComboBox_Engine->currentIndex();
-    StoreSearchChoices(*m_settings,
-                       {engineChoices().value(engine, QStringLiteral("bing")), m_ui->ComboBox_WangSu->currentText()});
+    SearchChoices choices{engineChoices().value(engine, QStringLiteral("bing")), m_ui->ComboBox_WangSu->currentText()};
+    // The browser is stored once the user has chosen one here; until then the default follows the system.
+    if (m_browserChosenHere)
+        choices.browser = browserKindName(m_chosenBrowser->kind());
+    StoreSearchChoices(*m_settings, choices);
+}
+
+void TForm1::ComboBox_EngineChange()
+{
+    storeChoices();
+}
+
+void TForm1::ComboBox_BrowserChange()
+{
+    if (!m_chosenBrowser)
+        return;
+    m_chosenBrowser->setKind(m_ui->ComboBox_Browser->currentIndex() == 0 ? BrowserKind::Chromium : BrowserKind::Light);
+    // A reason said for the other choice no longer holds.
+    m_ui->ComboBox_Browser->setToolTip({});
+    m_browserChosenHere = true;
+    storeChoices();
 }
 
 void TForm1::applyEngineChoice()
@@ -252,6 +292,17 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     });
     connect(m_session, &SearchSession::errorReported, this,
             [this](const QString& message) { m_desktop->showError(this, message); });
+    // The choice of browser is the browser's own business; a browser that is no choice (a test's) has none.
+    m_chosenBrowser = qobject_cast<ChosenBrowser*>(&m_session->browser());
+    m_ui->ComboBox_Browser->setEnabled(m_chosenBrowser != nullptr);
+    if (m_chosenBrowser) {
+        showBrowserKind(m_chosenBrowser->kind());
+        // Why Chromium stands aside, said once where the choice is.
+        connect(m_chosenBrowser, &ChosenBrowser::fellBack, this, [this](const QString& text) {
+            m_ui->ComboBox_Browser->setToolTip(text);
+            m_ui->ComboBox_Browser->setAccessibleDescription(text);
+        });
+    }
     SearchRun& run = m_session->run();
     run.setSearchHost(build::SearchHost);
     run.setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
@@ -338,6 +389,7 @@ void TForm1::bindEvents()
     connect(m_ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(m_ui->ComboBox_Engine, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox_EngineChange);
     connect(m_ui->ComboBox_WangSu, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox_EngineChange);
+    connect(m_ui->ComboBox_Browser, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox_BrowserChange);
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(m_ui->ComboBox_Search, &QComboBox::editTextChanged, this, &TForm1::ComboBox_SearchChange);
     connect(&m_session->browser(), &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2, Qt::DirectConnection);

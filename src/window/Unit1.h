@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BrowserKind.h"
 #include "search/PageTimer.h"
 #include "window/Desktop.h"
 
@@ -21,6 +22,7 @@ class TForm1;
 
 namespace kestrova {
 
+class ChosenBrowser;
 class ResultFilterBox;
 class ResultListSaving;
 class SearchSession;
@@ -46,6 +48,8 @@ public:
     // Reads the remembered engine and speed from settings and stores them there whenever they change;
     // without it the window remembers nothing. main passes the user's settings, tests a temporary store.
     void rememberChoicesIn(std::unique_ptr<QSettings> settings);
+    // The browser for this run only (kestrova --browser): shown, used, not stored unless chosen again.
+    void useBrowserForThisRun(BrowserKind kind);
     SearchSession& session() { return *m_session; }
 
 public slots:
@@ -79,6 +83,8 @@ public slots:
     void Button_OpenInBrowserClick();
     // The engine or the speed was chosen: remembered for the next start.
     void ComboBox_EngineChange();
+    // The browser was chosen: used from the next page on, and remembered.
+    void ComboBox_BrowserChange();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,10 +108,13 @@ private:
     // Gives the run the engines chosen, each on its host.
     void applyEngineChoice();
     void showPanelDetail();
+    void showBrowserKind(BrowserKind kind);
+    void storeChoices();
 
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<Desktop> m_desktop;
     SearchSession* m_session = nullptr;
+    ChosenBrowser* m_chosenBrowser = nullptr; // the session's browser when it is the user's choice
     QProgressBar* m_progress = nullptr;
     QPushButton* m_openInBrowser = nullptr;
     QAction* m_copyAddress = nullptr;
@@ -119,6 +128,7 @@ private:
     bool m_screenWatched = false;
     QPointer<QAbstractButton> m_defaultButton;
     std::unique_ptr<QSettings> m_settings;
+    bool m_browserChosenHere = false;
     QString m_testHost;
     // Said under the reason when a run on one engine ended because that engine stopped.
     QString m_otherEnginesHint;

@@ -1,5 +1,8 @@
 #include "ChildProcess.h"
+#include "ChromiumTestHome.h"
 #include "LocalEngine.h"
+#include "ScriptedEngine.h"
+#include "browser/BrowserTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -39,6 +43,9 @@ private slots:
     void replayAgreesWithTheServedRun();
     void replayPager_data();
     void replayPager();
+    void scriptedEngine_data();
+    void scriptedEngine();
+    void fallbackSaidOnce();
 };
 
 namespace {
@@ -58,6 +65,17 @@ QProcessEnvironment childEnvironment()
          {u"http_proxy"_s, u"https_proxy"_s, u"all_proxy"_s, u"HTTP_PROXY"_s, u"HTTPS_PROXY"_s, u"ALL_PROXY"_s})
         environment.remove(name);
     environment.insert(u"SSL_CERT_FILE"_s, LocalEngine::certificateFile());
+    // The window's stored choice, which kestrova-find follows too: these runs are the light browser's unless
+    // they name Chromium.
+    static QTemporaryDir settings;
+    static const bool written = [] {
+        QDir().mkpath(settings.filePath(u"Kestrova"_s));
+        QFile file(settings.filePath(u"Kestrova/Kestrova.conf"_s));
+        return file.open(QIODevice::WriteOnly) && file.write("[browser]\nkind=light\n") > 0;
+    }();
+    if (!written)
+        qFatal("cannot write the child's settings");
+    environment.insert(u"XDG_CONFIG_HOME"_s, settings.path());
     return environment;
 }
 
@@ -509,11 +527,12 @@ void TestKestrovaFind::replayAgreesWithTheServedRun()
     local.server.route(path, HttpResponse::html(engineFixture(fixture)));
     const Finished served = runFind({u"--engine"_s, engine, u"--pages"_s, u"1"_s, u"--format"_s, u"json"_s, u"--host"_s,
                                      local.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
-    QCOMPARE(local.server.requests().size(), 1);
+    QCOMPARE(local.server.requestCount(path), 1);
+    const int requests = local.server.requests().size();
     const Finished replayed = runFind({u"--engine"_s, engine, u"--format"_s, u"json"_s, u"--from-file"_s,
                                        QStringLiteral(KESTROVA_TEST_DATA "/search/") + fixture, u"--address"_s,
                                        firstPageAddress(engine, local.host())});
-    QCOMPARE(local.server.requests().size(), 1); // the replay loads nothing
+    QCOMPARE(local.server.requests().size(), requests); // the replay loads nothing
     QCOMPARE(replayed.out, served.out);
     QCOMPARE(replayed.status, served.status);
     QCOMPARE(replayed.err.isEmpty(), served.err.isEmpty());
@@ -566,6 +585,63 @@ void TestKestrovaFind::replayPager()
     QStringList printed = QString::fromUtf8(finished.out).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(printed, next);
     QCOMPARE(finished.status, next.isEmpty() ? 1 : 0);
+}
+
+void TestKestrovaFind::scriptedEngine_data()
+{
+    QTest::addColumn<QString>("browser");
+    QTest::addColumn<int>("pages"); // listed
+    QTest::newRow("chromium runs the script: five pages") << u"chromium"_s << ScriptedEngine::pages;
+    QTest::newRow("light runs none: page 1 again") << u"light"_s << 1;
+}
+
+// An engine that serves its later pages only to a client that ran page 1's script.
+void TestKestrovaFind::scriptedEngine()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
+    QFETCH(QString, browser);
+    QFETCH(int, pages);
+    if (browser == u"chromium"_s) {
+        if (const QString unusable = ChromiumTestHome::prepare(); !unusable.isEmpty())
+            QSKIP(qPrintable(unusable));
+    }
+    ScriptedEngine engine;
+    engine.routes();
+    QVERIFY(engine.listen());
+    const Finished finished = runFind({u"--browser"_s, browser, u"--format"_s, u"lines"_s, u"--host"_s, engine.host(),
+                                       u"--speed"_s, u"fast"_s, ScriptedEngine::query()});
+    QVERIFY2(finished.status == 0, endOf(finished).constData());
+    QStringList expected;
+    for (int page = 1; page <= pages; ++page)
+        expected << ScriptedEngine::rowsOf(page);
+    QCOMPARE(QString::fromUtf8(finished.out).split(u'\n', Qt::SkipEmptyParts), expected);
+    // The engine's home page first, once.
+    QCOMPARE(engine.server.requestCount("/"), 1);
+    QCOMPARE(engine.server.requests().first().path(), QByteArray("/"));
+}
+
+void TestKestrovaFind::fallbackSaidOnce()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
+    ScriptedEngine engine;
+    engine.routes();
+    QVERIFY(engine.listen());
+    QProcess process;
+    QProcessEnvironment environment = childEnvironment();
+    environment.insert(u"KESTROVA_CHROMIUM"_s, u"/nonexistent/chromium"_s);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KESTROVA_FIND),
+                  {u"--browser"_s, u"chromium"_s, u"--pages"_s, u"2"_s, u"--format"_s, u"lines"_s, u"--host"_s,
+                   engine.host(), u"--speed"_s, u"fast"_s, ScriptedEngine::query()});
+    const Finished finished = waitFor(process);
+    QVERIFY2(finished.status == 0, endOf(finished).constData());
+    // The light browser stands in, and says why once.
+    QCOMPARE(QString::fromUtf8(finished.err),
+             u"kestrova-find: "_s + kestrova::BrowserTexts::fallback(kestrova::BrowserTexts::chromiumNotFound()) +
+                 u'\n');
+    QCOMPARE(QString::fromUtf8(finished.out).split(u'\n', Qt::SkipEmptyParts), ScriptedEngine::rowsOf(1));
 }
 
 QTEST_GUILESS_MAIN(TestKestrovaFind)
