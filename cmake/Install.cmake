@@ -53,7 +53,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # platform plugins that show the window, and fonts for the Chinese texts of the window.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-arphic-uming | fonts-noto-cjk")
+# Chromium is the browser the finder drives by default; without it the light browser stands in.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "chromium, fonts-wqy-microhei | fonts-arphic-uming | fonts-noto-cjk")
 
 if(WIN32)
     include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstall.cmake)

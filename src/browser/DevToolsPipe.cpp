@@ -4,8 +4,10 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 #endif
 
@@ -88,10 +90,12 @@ bool DevToolsPipe::start(const QString& program, const QStringList& arguments)
     ::fcntl(m_writeFd, F_SETFL, ::fcntl(m_writeFd, F_GETFL) | O_NONBLOCK);
     const int childRead = m_childRead;
     const int childWrite = m_childWrite;
-    // Runs in the child between fork and exec: dup2 leaves the copies open across exec.
+    // Runs in the child between fork and exec: dup2 leaves the copies open across exec. A process group of
+    // its own lets every process the browser starts be ended with it.
     m_process.setChildProcessModifier([childRead, childWrite] {
         ::dup2(childRead, 3);
         ::dup2(childWrite, 4);
+        ::setpgid(0, 0);
     });
     m_process.start(program, arguments);
     // The child has its copies now (or never will).
@@ -102,6 +106,7 @@ bool DevToolsPipe::start(const QString& program, const QStringList& arguments)
         closeFds();
         return false;
     }
+    m_group = m_process.processId();
     m_readNotifier = std::make_unique<QSocketNotifier>(m_readFd, QSocketNotifier::Read);
     connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &DevToolsPipe::readAvailable);
     m_writeNotifier = std::make_unique<QSocketNotifier>(m_writeFd, QSocketNotifier::Write);
@@ -209,6 +214,15 @@ void DevToolsPipe::stop(int graceMs)
             m_process.waitForFinished(5000);
         }
     }
+#ifdef Q_OS_UNIX
+    // Its helpers (renderers, the network service) go too, before anyone removes the profile they write to.
+    if (m_group > 0) {
+        ::kill(-pid_t(m_group), SIGKILL);
+        for (int wait = 0; wait < 200 && ::kill(-pid_t(m_group), 0) == 0; ++wait)
+            ::usleep(10'000);
+        m_group = 0;
+    }
+#endif
     closeFds();
     m_stopping = false;
     m_lost = true;

@@ -60,6 +60,7 @@ private:
     QByteArray m_incoming;
     QByteArray m_outgoing;
     QString m_error;
+    qint64 m_group = 0; // the browser's process group
     bool m_lost = false;
     bool m_stopping = false;
 };

@@ -32,7 +32,7 @@ constexpr char cookie[] = "kestrova_ran_script=1";
 
 } // namespace
 
-QByteArray ScriptedEngine::resultPage(int page)
+QByteArray ScriptedEngine::resultPage(int page, const QByteArray& padding)
 {
     QByteArray html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>zip - 搜索</title>"
                       "</head><body><div id=\"b_content\"><span class=\"sb_count\">第 " +
@@ -52,7 +52,7 @@ QByteArray ScriptedEngine::resultPage(int page)
     html += "</ol></div>";
     if (page == 1)
         html += "<script>document.cookie = \"" + QByteArray(cookie) + "; path=/\";</script>";
-    return html + "</body></html>";
+    return html + padding + "</body></html>";
 }
 
 QStringList ScriptedEngine::rowsOf(int page)
@@ -63,14 +63,14 @@ QStringList ScriptedEngine::rowsOf(int page)
     return rows;
 }
 
-void ScriptedEngine::routes()
+void ScriptedEngine::routes(QByteArray padding)
 {
-    server.route("/search", [](const HttpRequest& request) {
+    server.route("/search", [padding](const HttpRequest& request) {
         const QUrlQuery query(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)));
         const int first = query.queryItemValue(u"first"_s).toInt();
         const int page = first > 1 ? (first - 1) / 10 + 1 : 1;
         const bool ranScript = request.header("Cookie").contains(cookie);
-        return HttpResponse::html(resultPage(ranScript ? page : 1));
+        return HttpResponse::html(resultPage(ranScript ? page : 1, padding));
     });
     server.route("/", HttpResponse::html("<!DOCTYPE html><title>搜索</title><form action=\"/search\">"
                                          "<input name=\"q\"></form>"));

@@ -17,12 +17,13 @@ public:
     static constexpr int pages = 5;
     static constexpr int resultsPerPage = 4;
 
-    // Routes /search (and /, the home page a first visit loads) on the server.
-    void routes();
+    // Routes /search (and /, the home page a first visit loads) on the server. Each page carries `padding`
+    // at its end (for measuring on pages the size of the real ones).
+    void routes(QByteArray padding = {});
     // The rows the finder lists for a page, "text<|>address".
     static QStringList rowsOf(int page);
     // A result page as served; page 1 carries the script and the pager.
-    static QByteArray resultPage(int page);
+    static QByteArray resultPage(int page, const QByteArray& padding = {});
     // The query a run asks for.
     static QString query() { return QStringLiteral("zip"); }
 };

@@ -1,11 +1,18 @@
 // The real window, with the real network browser, searching an engine on this machine instead of the
 // internet: for trying the program by hand (and taking screenshots) where the engine cannot be reached.
-// The engine serves three result pages shaped as the engine's own, with made-up download sites.
+// The engine serves three result pages shaped as the engine's own, with made-up download sites; with
+// --scripted, five, the later ones only to a client that ran page 1's script (ScriptedEngine). --browser
+// chromium|light chooses the browser as the window's selector does (Chromium trusts the engine's test
+// certificate through a temporary home, as in the tests).
+#include "ChromiumTestHome.h"
 #include "LocalEngine.h"
-#include "browser/NetworkBrowser.h"
+#include "ScriptedEngine.h"
+#include "browser/ChosenBrowser.h"
+#include "search/SearchSession.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QUrlQuery>
 
 #include <cstdio>
@@ -43,16 +50,31 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(u"Kestrova"_s);
-    kestrova::test::LocalEngine engine;
+    QCommandLineParser commandLine;
+    const QCommandLineOption scripted(u"scripted"_s, u"Serve later pages only to a client that ran page 1's script."_s);
+    const QCommandLineOption browser(u"browser"_s, u"chromium or light."_s, u"kind"_s);
+    commandLine.addOptions({scripted, browser});
+    commandLine.process(application);
+    const QString unusable = kestrova::test::ChromiumTestHome::prepare();
+    if (!unusable.isEmpty())
+        std::fprintf(stderr, "kestrova_local_engine: %s\n", qPrintable(unusable));
+
+    kestrova::test::ScriptedEngine engine;
     if (!engine.listen(true)) {
         std::fprintf(stderr, "kestrova_local_engine: could not listen on 127.0.0.1\n");
         return 1;
     }
-    engine.server.route("/search", [](const kestrova::test::HttpRequest& request) {
-        const QUrlQuery query(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)));
-        return kestrova::test::HttpResponse::html(resultPage(query.queryItemValue(u"first"_s).toInt() / 10));
-    });
-    kestrova::TForm1 form(std::make_unique<kestrova::NetworkBrowser>());
+    if (commandLine.isSet(scripted)) {
+        engine.routes();
+    } else {
+        engine.server.route("/search", [](const kestrova::test::HttpRequest& request) {
+            const QUrlQuery query(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)));
+            return kestrova::test::HttpResponse::html(resultPage(query.queryItemValue(u"first"_s).toInt() / 10));
+        });
+    }
+    kestrova::TForm1 form(
+        std::make_unique<kestrova::ChosenBrowser>(kestrova::browserKindOr(commandLine.value(browser))));
+    form.session().run().setFirstVisits(true);
     form.setSearchHost(engine.host());
     form.show();
     return QApplication::exec();
