@@ -171,7 +171,13 @@ void ChromiumBrowser::startBrowser()
         failStart(BrowserTexts::chromiumFailedToStart(m_profile->errorString()));
         return;
     }
-    if (!m_pipe.start(install.program, ChromiumArguments(m_profile->path(), install.noSandbox))) {
+    // What it would keep beside the profile (its crash reports) stays in the private folder too, never in the
+    // user's own Chromium folders.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, m_profile->filePath(u"config"_s));
+    environment.insert(u"XDG_CACHE_HOME"_s, m_profile->filePath(u"cache"_s));
+    const QString profile = m_profile->filePath(u"profile"_s);
+    if (!m_pipe.start(install.program, ChromiumArguments(profile, install.noSandbox), environment, m_profile->path())) {
         failStart(BrowserTexts::chromiumFailedToStart(m_pipe.errorText()));
         return;
     }

@@ -73,7 +73,7 @@ public:
     qint64 processId() const { return m_phase == Phase::Stopped ? 0 : m_pipe.processId(); }
     // The user agent the pages are sent: the browser's own, "HeadlessChrome" said as "Chrome".
     QString userAgent() const { return m_userAgent; }
-    // The private profile folder while the browser runs; removed when it closes.
+    // The private folder of the browser while it runs (its profile and all it keeps); removed when it closes.
     QString profileFolder() const { return m_profile ? m_profile->path() : QString(); }
     // Closes the browser process now (the next navigation starts a new one).
     void closeBrowser();

@@ -1,5 +1,7 @@
 #include "browser/DevToolsPipe.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
@@ -35,6 +37,64 @@ bool makePipe(int& readEnd, int& writeEnd)
     readEnd = movedHigh(ends[0]);
     writeEnd = movedHigh(ends[1]);
     return readEnd >= 0 && writeEnd >= 0;
+}
+
+// Whether a process of the group still runs. Its dead wait to be reaped by whoever inherits them (where
+// nobody reaps, they stay), so a signal 0 to the group is no answer: Linux tells the state in /proc.
+bool groupRuns(pid_t group)
+{
+#ifdef Q_OS_LINUX
+    const QDir processes(u"/proc"_s);
+    for (const QString& entry : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(processes.filePath(entry + u"/stat"_s));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (comm) state ppid pgrp ...: the name may hold anything, so read from its closing parenthesis.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group && fields.at(0) != "Z" && fields.at(0) != "X")
+            return true;
+    }
+    return false;
+#else
+    return ::kill(-group, 0) == 0;
+#endif
+}
+
+// Ends the processes that name the marker on their command line and waits until they are gone.
+void endStragglers(const QString& marker)
+{
+#ifdef Q_OS_LINUX
+    if (marker.isEmpty())
+        return;
+    const QByteArray text = QFile::encodeName(marker);
+    const QDir processes(u"/proc"_s);
+    QList<pid_t> found;
+    for (const QString& entry : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toLongLong(&number));
+        QFile commandLine(processes.filePath(entry + u"/cmdline"_s));
+        if (number && pid != ::getpid() && commandLine.open(QIODevice::ReadOnly) &&
+            commandLine.readAll().contains(text))
+            found.append(pid);
+    }
+    for (const pid_t pid : found)
+        ::kill(pid, SIGKILL);
+    for (int wait = 0; wait < 200 && !found.isEmpty(); ++wait) {
+        found.removeIf([&](pid_t pid) {
+            QFile stat(processes.filePath(QString::number(pid) + u"/stat"_s));
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray line = stat.readAll();
+            const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
+            return state == "Z" || state == "X";
+        });
+        if (!found.isEmpty())
+            ::usleep(10'000);
+    }
+#else
+    Q_UNUSED(marker);
+#endif
 }
 
 void closeFd(int& fd)
@@ -73,9 +133,12 @@ bool DevToolsPipe::isRunning() const
     return m_process.state() != QProcess::NotRunning && !m_lost;
 }
 
-bool DevToolsPipe::start(const QString& program, const QStringList& arguments)
+bool DevToolsPipe::start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                         const QString& marker)
 {
     stop(0);
+    m_marker = marker;
+    m_process.setProcessEnvironment(environment);
     m_error.clear();
     m_lost = false;
     m_incoming.clear();
@@ -116,6 +179,7 @@ bool DevToolsPipe::start(const QString& program, const QStringList& arguments)
 #else
     Q_UNUSED(program);
     Q_UNUSED(arguments);
+    Q_UNUSED(environment);
     // Chromium on Windows takes the pipe as inherited C runtime descriptors 3 and 4, which QProcess cannot
     // hand over yet; until that is built the light browser stands in there.
     m_error = u"the DevTools pipe is not built for this system"_s;
@@ -218,10 +282,11 @@ void DevToolsPipe::stop(int graceMs)
     // Its helpers (renderers, the network service) go too, before anyone removes the profile they write to.
     if (m_group > 0) {
         ::kill(-pid_t(m_group), SIGKILL);
-        for (int wait = 0; wait < 200 && ::kill(-pid_t(m_group), 0) == 0; ++wait)
+        for (int wait = 0; wait < 200 && groupRuns(pid_t(m_group)); ++wait)
             ::usleep(10'000);
         m_group = 0;
     }
+    endStragglers(m_marker);
 #endif
     closeFds();
     m_stopping = false;

@@ -28,8 +28,10 @@ public:
     ~DevToolsPipe() override;
 
     // Starts the program with the arguments; false (and errorText) when it cannot be started at all. A start
-    // that fails later (the browser quits at once) is reported by closed().
-    bool start(const QString& program, const QStringList& arguments);
+    // that fails later (the browser quits at once) is reported by closed(). Every process it leaves behind
+    // when it stops (its crash reporter runs apart from it) is one whose command line names `marker`.
+    bool start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+               const QString& marker);
     bool isRunning() const;
     // Queues one message; it goes out as soon as the pipe takes it.
     void send(const QByteArray& message);
@@ -61,6 +63,7 @@ private:
     QByteArray m_outgoing;
     QString m_error;
     qint64 m_group = 0; // the browser's process group
+    QString m_marker;
     bool m_lost = false;
     bool m_stopping = false;
 };

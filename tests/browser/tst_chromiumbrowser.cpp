@@ -135,6 +135,17 @@ void TestChromiumBrowser::scriptNeverGetsPast()
         }(),
         30'000);
     QCOMPARE(elsewhere.requestCount(), 0);
+    // Every permission asked for is denied, none left waiting on a person.
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount("/permission"), 2, 30'000);
+    QStringList permissions;
+    for (const HttpRequest& request : server.requests())
+        if (request.path() == "/permission")
+            permissions << QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1));
+    permissions.sort();
+    QCOMPARE(permissions.at(0), u"geolocation=denied"_s);
+    // Headless Chromium may offer no notifications at all: absent is as good as denied.
+    QVERIFY2(permissions.at(1) == u"notifications=denied"_s || permissions.at(1) == u"notifications=absent"_s,
+             qPrintable(permissions.at(1)));
     QCOMPARE(server.requestCount("/download.bin"), 0);
     QVERIFY2(!QFileInfo::exists(m_handedToDesktop), "something was handed to the desktop");
     QVERIFY(QDir(browser.profileFolder()).entryList({u"*.bin"_s}, QDir::Files).isEmpty());
@@ -159,6 +170,9 @@ void TestChromiumBrowser::headersOfARealBrowser()
     QVERIFY2(agent.contains("Chrome/") && !agent.contains("Headless"), agent.constData());
     QCOMPARE(QString::fromUtf8(agent), browser.userAgent());
     QCOMPARE(request.header("Accept-Language"), QByteArray("zh-CN,zh;q=0.9"));
+    // Nor does any other header claim a headless browser (the client hints among them).
+    for (const auto& [name, value] : request.headers)
+        QVERIFY2(!value.contains("Headless"), name.constData());
 }
 
 void TestChromiumBrowser::processKilledMidLoad()
@@ -221,8 +235,11 @@ void TestChromiumBrowser::profileRemovedWhenClosed()
         profile = browser.profileFolder();
         QVERIFY(QFileInfo(profile).isDir());
     }
-    // Gone with the browser.
+    // Gone with the browser, and nothing written to the user's own Chromium folders.
     QVERIFY(!QFileInfo::exists(profile));
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    for (const QString& own : {u"/.config/chromium"_s, u"/.cache/chromium"_s})
+        QVERIFY2(!QFileInfo::exists(home + own), qPrintable(home + own));
 }
 
 void TestChromiumBrowser::closesWhenIdle()
