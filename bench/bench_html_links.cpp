@@ -4,6 +4,7 @@
 //   bench_html_links --peak-memory          peak resident memory of one extraction above the idle process
 #include "ResultPage.h"
 #include "browser/HtmlLinks.h"
+#include "browser/LegacyCodec.h"
 
 #include <QFile>
 #include <QUrl>
@@ -35,6 +36,25 @@ void BM_ExtractLinks(benchmark::State& state)
     state.counters["page_bytes"] = double(page.size());
 }
 BENCHMARK(BM_ExtractLinks)->Unit(benchmark::kMillisecond);
+
+// The same page served as GBK, as many Chinese download sites still are: the decoding comes first.
+void BM_ExtractLinksGbk(benchmark::State& state)
+{
+    QByteArray utf8 = makeResultPage();
+    utf8.replace("charset=utf-8", "charset=gbk");
+    const QByteArray page = kestrova::LegacyCodec("GBK").encode(QString::fromUtf8(utf8));
+    const QUrl address(QString::fromLatin1(resultPageAddress));
+    qsizetype links = 0;
+    for (auto _ : state) {
+        const kestrova::LinkList list = kestrova::extractLinks(page, address);
+        links = list.size();
+        benchmark::DoNotOptimize(list.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * page.size());
+    state.counters["links"] = double(links);
+    state.counters["page_bytes"] = double(page.size());
+}
+BENCHMARK(BM_ExtractLinksGbk)->Unit(benchmark::kMillisecond);
 
 long statusKiB(const char* field)
 {

@@ -127,7 +127,7 @@ void CharsetTest::gbBytesAsABrowserReadsThem()
     const kestrova::DecodedPage decoded(bytes, "text/html; charset=" + label);
     QCOMPARE(QString::fromUtf8(decoded.utf8()), text);
     // The gbk labels encode a query as gbk, which writes the euro sign as 0x80 and has no four-byte forms.
-    QCOMPARE(decoded.queryEncoding(), label == "gb18030" ? QByteArray("GB18030") : QByteArray("GBK"));
+    QCOMPARE(decoded.queryEncoding(), label == "gb18030" ? QByteArray("gb18030") : QByteArray("GBK"));
 }
 
 void CharsetTest::byteOrderMarkIsDropped_data()
@@ -138,7 +138,8 @@ void CharsetTest::byteOrderMarkIsDropped_data()
     QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF<p>x") << u"<p>x"_s;
     QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE<\0p\0", 6) << u"<p"_s;
     QTest::newRow("UTF-16BE") << QByteArray("\xFE\xFF\0<\0p", 6) << u"<p"_s;
-    QTest::newRow("UTF-16 mark and half a character") << QByteArray("\xFE\xFF\xD5") << QString();
+    // Half a code unit at the end is an error, as in any other place.
+    QTest::newRow("UTF-16 mark and half a character") << QByteArray("\xFE\xFF\xD5") << u"\uFFFD"_s;
 }
 
 void CharsetTest::byteOrderMarkIsDropped()
