@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -168,6 +169,7 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
     m_ui->ComboBox_Engine->setCurrentIndex(engine < 0 ? 0 : engine);
     m_ui->ComboBox_WangSu->setCurrentText(choices.speed);
     m_settings = std::move(settings);
+    m_listSaving->rememberIn(m_settings.get());
 }
 
 void TForm1::ComboBox_EngineChange()
@@ -201,6 +203,16 @@ void TForm1::showPanelDetail()
     m_ui->StatusBar1Panel0->setToolTip(detail);
     m_ui->StatusBar1Panel0->setAccessibleDescription(
         detail.isEmpty() ? m_ui->StatusBar1Panel0->property("kestrovaDescription").toString() : detail);
+}
+
+void TForm1::showStatusMessage(const QString& text)
+{
+    // Beside the tally, in the panel with room for a path; the tally's next change takes the panel back.
+    QLabel* panel = m_ui->StatusBar1Panel1;
+    const QString tally = m_session->status().tally();
+    const QString shown = tally.isEmpty() ? text : tally + QStringLiteral("　　") + text;
+    panel->setText(panel->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(panel->width(), 200)));
+    panel->setToolTip(text);
 }
 
 void TForm1::applyStoredFonts()
@@ -285,6 +297,8 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
         showPanelDetail();
     });
     connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
+    connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1,
+            [this] { m_ui->StatusBar1Panel1->setToolTip({}); });
 
     // How far the paging run is, at the right end of the status bar over the tally's empty end, so both
     // panels keep their places and texts. Hidden while no run is under way.
@@ -368,6 +382,9 @@ void TForm1::addResultMenu()
     connect(m_open, &QAction::triggered, this, &TForm1::MenuItem_OpenClick);
     connect(m_saveList, &QAction::triggered, this, &TForm1::MenuItem_SaveListClick);
     m_listSaving = new ResultListSaving(this, *m_desktop, m_filterBox->filter());
+    connect(m_listSaving, &ResultListSaving::saved, this, [this](int rows, const QString& path) {
+        showStatusMessage(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
+    });
 
     const auto followSelection = [this] {
         const bool any = m_ui->ListBox_Title->selectionModel()->hasSelection();

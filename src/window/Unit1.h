@@ -102,6 +102,8 @@ private:
     // Gives the run the engines chosen, each on its host.
     void applyEngineChoice();
     void showPanelDetail();
+    // A passing note in the status bar ("已保存 N 行：..."), until the tally changes.
+    void showStatusMessage(const QString& text);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<Desktop> m_desktop;
