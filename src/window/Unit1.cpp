@@ -11,6 +11,7 @@
 #include "window/ResultFilterBox.h"
 #include "window/ResultListSaving.h"
 #include "window/SearchChoices.h"
+#include "window/UnreadableSettings.h"
 #include "window/WindowSettings.h"
 
 #include <QAction>
@@ -30,11 +31,13 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace kestrova {
 
@@ -164,6 +167,22 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
 {
     // Stored again only once both selectors show what was read.
     m_settings.reset();
+    m_listSaving->rememberIn(nullptr);
+    // A file QSettings cannot read back would lose the user's lines at the first change: it goes aside first,
+    // and the window starts from the defaults in a new one.
+    const QString file = settings->fileName();
+    if (const auto setAside = SetAsideUnreadableSettings(file, QDate::currentDate())) {
+        if (setAside->movedTo.isEmpty()) {
+            sayOnceShown(
+                QStringLiteral("设置文件无法读取，也无法改名移开（%1）：\n%2\n本次使用默认设置，不会改写这个文件。")
+                    .arg(setAside->failure, QDir::toNativeSeparators(file)));
+            return;
+        }
+        sayOnceShown(QStringLiteral("设置文件无法读取，已改名保存为：\n%1\n本次使用默认设置。")
+                         .arg(QDir::toNativeSeparators(setAside->movedTo)));
+        // What it read of the old file goes with it.
+        settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    }
     const SearchChoices choices = LoadSearchChoices(*settings);
     const int engine = engineChoices().indexOf(choices.engine);
     m_ui->ComboBox_Engine->setCurrentIndex(engine < 0 ? 0 : engine);
@@ -203,6 +222,16 @@ void TForm1::showPanelDetail()
     m_ui->StatusBar1Panel0->setToolTip(detail);
     m_ui->StatusBar1Panel0->setAccessibleDescription(
         detail.isEmpty() ? m_ui->StatusBar1Panel0->property("kestrovaDescription").toString() : detail);
+}
+
+void TForm1::sayOnceShown(const QString& text)
+{
+    // Over the window, once it stands on the screen.
+    const auto say = [this, text] { m_desktop->showMessage(this, text); };
+    if (isVisible())
+        QTimer::singleShot(0, this, say);
+    else
+        m_sayWhenShown.append(text);
 }
 
 void TForm1::showStatusMessage(const QString& text)
@@ -443,6 +472,8 @@ void TForm1::showEvent(QShowEvent* event)
         connect(window, &QWindow::screenChanged, this, &TForm1::showBanner);
     }
     showBanner();
+    for (const QString& text : std::exchange(m_sayWhenShown, {}))
+        QTimer::singleShot(0, this, [this, text] { m_desktop->showMessage(this, text); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
