@@ -11,11 +11,13 @@
 #include "window/ResultFilterBox.h"
 #include "window/ResultListSaving.h"
 #include "window/SearchChoices.h"
+#include "window/UnreadableSettings.h"
 #include "window/WindowSettings.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -29,11 +31,13 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace kestrova {
 
@@ -163,11 +167,28 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
 {
     // Stored again only once both selectors show what was read.
     m_settings.reset();
+    m_listSaving->rememberIn(nullptr);
+    // A file QSettings cannot read back would lose the user's lines at the first change: it goes aside first,
+    // and the window starts from the defaults in a new one.
+    const QString file = settings->fileName();
+    if (const auto setAside = SetAsideUnreadableSettings(file, QDate::currentDate())) {
+        if (setAside->movedTo.isEmpty()) {
+            sayOnceShown(
+                QStringLiteral("设置文件无法读取，也无法改名移开（%1）：\n%2\n本次使用默认设置，不会改写这个文件。")
+                    .arg(setAside->failure, QDir::toNativeSeparators(file)));
+            return;
+        }
+        sayOnceShown(QStringLiteral("设置文件无法读取，已改名保存为：\n%1\n本次使用默认设置。")
+                         .arg(QDir::toNativeSeparators(setAside->movedTo)));
+        // What it read of the old file goes with it.
+        settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    }
     const SearchChoices choices = LoadSearchChoices(*settings);
     const int engine = engineChoices().indexOf(choices.engine);
     m_ui->ComboBox_Engine->setCurrentIndex(engine < 0 ? 0 : engine);
     m_ui->ComboBox_WangSu->setCurrentText(choices.speed);
     m_settings = std::move(settings);
+    m_listSaving->rememberIn(m_settings.get());
 }
 
 void TForm1::ComboBox_EngineChange()
@@ -201,6 +222,26 @@ void TForm1::showPanelDetail()
     m_ui->StatusBar1Panel0->setToolTip(detail);
     m_ui->StatusBar1Panel0->setAccessibleDescription(
         detail.isEmpty() ? m_ui->StatusBar1Panel0->property("kestrovaDescription").toString() : detail);
+}
+
+void TForm1::sayOnceShown(const QString& text)
+{
+    // Over the window, once it stands on the screen.
+    const auto say = [this, text] { m_desktop->showMessage(this, text); };
+    if (isVisible())
+        QTimer::singleShot(0, this, say);
+    else
+        m_sayWhenShown.append(text);
+}
+
+void TForm1::showStatusMessage(const QString& text)
+{
+    // Beside the tally, in the panel with room for a path; the tally's next change takes the panel back.
+    QLabel* panel = m_ui->StatusBar1Panel1;
+    const QString tally = m_session->status().tally();
+    const QString shown = tally.isEmpty() ? text : tally + QStringLiteral("　　") + text;
+    panel->setText(panel->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(panel->width(), 200)));
+    panel->setToolTip(text);
 }
 
 void TForm1::applyStoredFonts()
@@ -285,6 +326,8 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
         showPanelDetail();
     });
     connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
+    connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1,
+            [this] { m_ui->StatusBar1Panel1->setToolTip({}); });
 
     // How far the paging run is, at the right end of the status bar over the tally's empty end, so both
     // panels keep their places and texts. Hidden while no run is under way.
@@ -368,6 +411,9 @@ void TForm1::addResultMenu()
     connect(m_open, &QAction::triggered, this, &TForm1::MenuItem_OpenClick);
     connect(m_saveList, &QAction::triggered, this, &TForm1::MenuItem_SaveListClick);
     m_listSaving = new ResultListSaving(this, *m_desktop, m_filterBox->filter());
+    connect(m_listSaving, &ResultListSaving::saved, this, [this](int rows, const QString& path) {
+        showStatusMessage(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
+    });
 
     const auto followSelection = [this] {
         const bool any = m_ui->ListBox_Title->selectionModel()->hasSelection();
@@ -426,6 +472,8 @@ void TForm1::showEvent(QShowEvent* event)
         connect(window, &QWindow::screenChanged, this, &TForm1::showBanner);
     }
     showBanner();
+    for (const QString& text : std::exchange(m_sayWhenShown, {}))
+        QTimer::singleShot(0, this, [this, text] { m_desktop->showMessage(this, text); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
