@@ -33,14 +33,14 @@ QString ResolveHref(const QString& href, const QUrl& base)
     return HrefResolver(base, {}).resolve(href.toUtf8());
 }
 
-ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType)
+ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType, int maximumElements)
 {
     const DecodedPage decoded(page, contentType);
     const Node document = html::parseDocument(decoded.utf8(), maximumOpenElements);
     if (!document)
         return {}; // not parsed
     // The outline is built in the same walk as the links: every element, foreign ones too, and the text.
-    PageOutline::Builder outline{std::size_t(decoded.utf8().size())};
+    PageOutline::Builder outline{std::size_t(decoded.utf8().size()), maximumElements};
     std::vector<PageOutline::Attribute> attributes;
     const auto isElement = [](Tag tag) { return tag != Tag::Text && tag != Tag::Comment && tag != Tag::Doctype; };
 

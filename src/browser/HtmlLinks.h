@@ -70,7 +70,8 @@ struct ParsedPage
 using PageDocument = std::shared_ptr<const ParsedPage>;
 
 // The same parse as extractLinks, keeping the page's outline too; parsed says whether the parser made a
-// document of the page at all.
-ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
+// document of the page at all. maximumElements is the outline's element cap (a test gives a small one).
+ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {},
+                     int maximumElements = PageOutline::defaultMaximumElements);
 
 } // namespace kestrova

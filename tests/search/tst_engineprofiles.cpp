@@ -128,6 +128,8 @@ private slots:
     void fivePagesDeep();
     void builtPagesEnd_data();
     void builtPagesEnd();
+    void everyItemOfAFullPage_data();
+    void everyItemOfAFullPage();
     void refusedRedirectToTheCheckIsTheCheck();
     void allEnginesOneAfterAnother();
 };
@@ -455,6 +457,64 @@ void EngineProfilesTest::builtPagesEnd()
 
 // The engine's check is a redirect from https down to http, which the browser does not follow: the run
 // says the check, offers the search in a real browser, and loads nothing more.
+void EngineProfilesTest::everyItemOfAFullPage_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("item"); // %1: the item's number
+    QTest::addColumn<QByteArray>("otherItem");
+
+    // The leanest markup of each engine's items, so that 50,000 of them fit under the page size cap. Each
+    // item's true address is .../soft/N.htm behind the engine's redirect.
+    QTest::newRow("360") << u"so"_s
+                         << QByteArray("<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/"
+                                       "link?m=%1\" data-mdurl=\"https://e.cn/soft/%1.htm\">t</a></h3></li>")
+                         << QByteArray("<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/"
+                                       "link?m=%1\" data-url=\"https://e.cn/soft/%1.htm\">t</a></h3></li>");
+    // 5 elements an item, 250,000 in all: far past what the outline kept before.
+    QTest::newRow("sogou") << u"sogou"_s
+                           << QByteArray("<div class=\"vrwrap\"><h3 class=\"vr-title\"><a href=\"/link?url=%1\">t</a>"
+                                         "</h3><p>s</p><div class=\"r-sech\" data-url=\"https://e.cn/soft/%1.htm\">"
+                                         "</div></div>")
+                           << QByteArray(
+                                  "<div class=\"rb\"><h3 class=\"pt\"><a href=\"/link?url=%1\">t</a></h3><p>s"
+                                  "</p><div class=\"r-sech\" data-url=\"https://e.cn/soft/%1.htm\"></div></div>");
+}
+
+// A page of 50,000 results is read whole, each item's address from within the item, in one pass.
+void EngineProfilesTest::everyItemOfAFullPage()
+{
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, item);
+    QFETCH(QByteArray, otherItem);
+    constexpr int items = 50'000;
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body><div>";
+    QStringList expected;
+    for (int i = 0; i < items; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        page += QByteArray(i % 2 ? otherItem : item).replace("%1", number);
+        expected << u"https://e.cn/soft/%1.htm"_s.arg(i);
+    }
+    page += "</div></body></html>";
+    QVERIFY2(page.size() < NetworkBrowser::maximumPageSize, qPrintable(QString::number(page.size())));
+
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.route("/full", HttpResponse::html(page));
+    NetworkBrowser browser;
+    QVERIFY(load(browser, server.url(u"/full"_s)));
+    QCOMPARE(browser.linkCount(), items);
+    const std::unique_ptr<EngineProfile> profile = ::engine(engine);
+    QCOMPARE(profile->classify(browser), PageKind::Results);
+    const QStringList addresses = profile->resultAddresses(browser);
+    QCOMPARE(addresses.size(), items);
+    // Items of two kinds are read kind by kind, as the engine's markup lists them.
+    QStringList sorted = addresses;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(sorted, expected);
+    QCOMPARE(profile->trueAddresses(browser).size(), items);
+}
+
 void EngineProfilesTest::refusedRedirectToTheCheckIsTheCheck()
 {
     if (!QSslSocket::supportsSsl())
