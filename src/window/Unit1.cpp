@@ -6,6 +6,7 @@
 #include "search/EngineProfile.h"
 #include "search/ResultFilter.h"
 #include "search/SearchSession.h"
+#include "search/engines/EngineRegistry.h"
 #include "window/BuildValues.h"
 #include "window/GetLinks.h"
 #include "window/ResultFilterBox.h"
@@ -44,10 +45,10 @@ namespace kestrova {
 
 namespace {
 
-// The engine selector's entries, in its order.
+// The engine selector's entries, in its order: the registry's engines, then every one in turn.
 QStringList engineChoices()
 {
-    return {QStringLiteral("bing"), QStringLiteral("so"), QStringLiteral("sogou"), QStringLiteral("all")};
+    return EngineRegistry::instance().names() << allEngines.toString();
 }
 
 // The layout names the Windows fonts; these are the faces that stand in for them elsewhere.
@@ -141,6 +142,7 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     m_ui->StatusBar1Panel1->setText(QStringLiteral("Pellinor QQ群:") + build::ChatGroupNumber);
 
+    fillEngineSelector();
     bindSearch(std::move(browser), std::move(timer));
     showBanner();
     bindEvents();
@@ -192,24 +194,48 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
     m_listSaving->rememberIn(m_settings.get());
 }
 
+void TForm1::fillEngineSelector()
+{
+    const EngineRegistry& registry = EngineRegistry::instance();
+    const QStringList names = registry.displayNames();
+    m_ui->ComboBox_Engine->addItems(names);
+    m_ui->ComboBox_Engine->addItem(QStringLiteral("全部"));
+    m_ui->ComboBox_Engine->setAccessibleDescription(
+        QStringLiteral("在哪个搜索引擎查询：%1，或全部依次查询").arg(names.join(QStringLiteral("、"))));
+    if (registry.refused().isEmpty())
+        return;
+    // A definition file of the user's that was refused is said once, at start: in the status bar's tooltip
+    // and in a message, each with the file, the key and the reason.
+    QStringList lines;
+    for (const DefinitionRefusal& refusal : registry.refused())
+        lines << QStringLiteral("%1：%2%3")
+                     .arg(QDir::toNativeSeparators(refusal.path),
+                          refusal.key.isEmpty() ? QString() : refusal.key + QStringLiteral("："), refusal.reason);
+    const QString text = QStringLiteral("以下搜索引擎定义文件未被采用：\n") + lines.join(u'\n');
+    m_ui->StatusBar1Panel1->setToolTip(text);
+    QTimer::singleShot(0, this, [this, text] { m_desktop->showMessage(this, text); });
+}
+
 void TForm1::ComboBox_EngineChange()
 {
     if (!m_settings)
         return;
     const int engine = m_ui->ComboBox_Engine->currentIndex();
-    StoreSearchChoices(*m_settings,
-                       {engineChoices().value(engine, QStringLiteral("bing")), m_ui->ComboBox_WangSu->currentText()});
+    StoreSearchChoices(*m_settings, {engineChoices().value(engine, EngineRegistry::instance().defaultName()),
+                                     m_ui->ComboBox_WangSu->currentText()});
 }
 
 void TForm1::applyEngineChoice()
 {
-    auto engines = makeEngineProfiles(engineChoices().value(m_ui->ComboBox_Engine->currentIndex()));
+    const EngineRegistry& registry = EngineRegistry::instance();
+    auto engines = registry.makeChoice(engineChoices().value(m_ui->ComboBox_Engine->currentIndex()));
     if (engines.empty())
-        engines = makeEngineProfiles(QStringLiteral("bing"));
+        engines = registry.makeChoice(registry.defaultName());
+    // The build's search host is the default engine's.
     for (const auto& engine : engines) {
         if (!m_testHost.isEmpty())
             engine->setHost(m_testHost);
-        else if (engine->name() == QStringLiteral("bing"))
+        else if (engine->name() == registry.defaultName())
             engine->setHost(build::SearchHost);
     }
     m_session->run().setEngines(std::move(engines));

@@ -103,6 +103,8 @@ private:
     // instead of crossing the event loop.
     template <typename Step> void reportErrors(Step&& step);
     void linkOut(const QString& prefix, const QString& path);
+    // The engine selector's entries from the registry, and the definition files it refused.
+    void fillEngineSelector();
     // Gives the run the engines chosen, each on its host.
     void applyEngineChoice();
     void showPanelDetail();

@@ -5,6 +5,7 @@
 #include "search/EngineProfile.h"
 #include "search/ResultList.h"
 #include "search/SearchSession.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -45,7 +46,7 @@ bool load(NetworkBrowser& browser, const QUrl& address)
 
 std::unique_ptr<EngineProfile> engine(const QString& name)
 {
-    std::unique_ptr<EngineProfile> profile = makeEngineProfile(name);
+    std::unique_ptr<EngineProfile> profile = EngineRegistry::instance().make(name);
     if (!profile)
         qFatal("no engine %s", qPrintable(name));
     return profile;
@@ -223,7 +224,7 @@ void EngineProfilesTest::classifiesThroughTheParse_data()
     QTest::newRow("360 check") << u"so"_s << u"so/check.html"_s << QByteArray("/s") << PageKind::Challenge
                                << QStringList{};
     QTest::newRow("360 reading Bing's page")
-        << u"so"_s << u"engine/results.html"_s << QByteArray("/s") << PageKind::EmptySkeleton << QStringList{};
+        << u"so"_s << u"bing/results.html"_s << QByteArray("/s") << PageKind::EmptySkeleton << QStringList{};
     // Items in the order the markup lists their kinds: div.vrwrap, then div.rb.
     QTest::newRow("sogou results") << u"sogou"_s << u"sogou/results.html"_s << QByteArray("/web") << PageKind::Results
                                    << sogou1;
@@ -239,7 +240,7 @@ void EngineProfilesTest::classifiesThroughTheParse_data()
     QTest::newRow("sogou empty body") << u"sogou"_s << u"so/empty.html"_s << QByteArray("/web")
                                       << PageKind::EmptySkeleton << QStringList{};
     QTest::newRow("bing on its own page")
-        << u"bing"_s << u"engine/results.html"_s << QByteArray("/search") << PageKind::Results
+        << u"bing"_s << u"bing/results.html"_s << QByteArray("/search") << PageKind::Results
         << QStringList{u"https://soft.example.cn/soft/1201.htm"_s, u"https://down.example.com/soft/88.htm"_s,
                        u"https://www.example.org/kestrova/"_s};
 }
@@ -546,7 +547,7 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
         QSKIP("no TLS backend");
     LocalEngine local;
     QVERIFY(local.listen(true));
-    local.server.route("/search", HttpResponse::html(fixture(u"engine/results.html"_s)));
+    local.server.route("/search", HttpResponse::html(fixture(u"bing/results.html"_s)));
     local.server.route("/s", [](const HttpRequest& request) {
         const int number = queryNumberOf(request, u"pn"_s);
         return HttpResponse::html(number <= 1 ? fixture(u"so/results.html"_s) : laterPage(u"so"_s, number));
@@ -555,7 +556,7 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
                                                       "/antispider/?from=%2Fweb"));
 
     EngineRun run(u"bing"_s, local.host());
-    run.session.run().setEngines(makeEngineProfiles(u"all"_s));
+    run.session.run().setEngines(EngineRegistry::instance().makeChoice(u"all"_s));
     run.session.run().setSearchHost(local.host());
     QCOMPARE(run.session.run().engineCount(), 3);
     QSignalSpy progress(&run.session.run(), &SearchRun::progressChanged);

@@ -103,7 +103,7 @@ void TestEnginesChoice::allEnginesDrivenAsAUser()
         QSKIP("no TLS backend");
     EngineWindow window;
     QVERIFY(window.open());
-    window.engine.server.route("/search", HttpResponse::html(fixture(u"engine/results.html"_s)));
+    window.engine.server.route("/search", HttpResponse::html(fixture(u"bing/results.html"_s)));
     window.engine.server.route("/s", [](const HttpRequest& request) {
         const int number = QUrlQuery(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)))
                                .queryItemValue(u"pn"_s)
