@@ -13,6 +13,7 @@
 #include "browser/LegacyCodec.h"
 #include "browser/SavedPageBrowser.h"
 #include "search/EngineProfile.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -110,7 +111,7 @@ void BM_EnginePage(benchmark::State& state, const char* engineName)
     const QByteArray name(engineName);
     const QByteArray page = kestrova::bench::makeEnginePage(name, int(state.range(0)));
     const QString address = kestrova::bench::enginePageAddress(name);
-    const auto engine = kestrova::makeEngineProfile(QString::fromLatin1(name));
+    const auto engine = kestrova::EngineRegistry::instance().make(QString::fromLatin1(name));
     qsizetype items = 0;
     for (auto _ : state)
         items = readItems(*engine, *loaded(page, address));
@@ -123,7 +124,7 @@ void BM_EngineItems(benchmark::State& state, const char* engineName)
     const QByteArray name(engineName);
     const QByteArray page = kestrova::bench::makeEnginePage(name, int(state.range(0)));
     const QString address = kestrova::bench::enginePageAddress(name);
-    const auto engine = kestrova::makeEngineProfile(QString::fromLatin1(name));
+    const auto engine = kestrova::EngineRegistry::instance().make(QString::fromLatin1(name));
     qsizetype items = 0;
     int elements = 0;
     for (auto _ : state) {
