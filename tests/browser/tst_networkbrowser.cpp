@@ -397,6 +397,8 @@ void NetworkBrowserTest::failedLoads_data()
     QTest::newRow("not HTML") << u"{o}/setup.exe"_s << int(Kind::NotWebPage) << 0;
     QTest::newRow("not HTML, the body never ends") << u"{o}/endless.bin"_s << int(Kind::NotWebPage) << 0;
     QTest::newRow("page the parser makes nothing of") << u"{o}/unparsable"_s << int(Kind::Unparsable) << 0;
+    // Its outline would hold only the page's start: the rest of its results would be missing, unsaid.
+    QTest::newRow("more elements than the outline keeps") << u"{o}/crowded"_s << int(Kind::TooLarge) << 0;
     QTest::newRow("redirect loop") << u"{o}/loop"_s << int(Kind::TooManyRedirects) << 0;
     QTest::newRow("redirect loop between two addresses") << u"{o}/ping"_s << int(Kind::TooManyRedirects) << 0;
     QTest::newRow("six redirects") << u"{o}/hop/6"_s << int(Kind::TooManyRedirects) << 0;
@@ -436,7 +438,10 @@ void NetworkBrowserTest::failedLoads()
     m_browser->setTransferTimeout(std::chrono::milliseconds(60'000));
     m_server->route("/pages/serp.html", HttpResponse::html(fixture(u"serp.html"_s)));
     m_server->route("/unparsable", HttpResponse::html("<a href=\"/x\">x</a>"));
+    m_server->route("/crowded", HttpResponse::html("<a href=\"/x\">x</a><p>one<p>two"));
     m_browser->setPageParser([](QByteArrayView page, const QUrl& at, QByteArrayView contentType) {
+        if (at.path() == u"/crowded"_s)
+            return kestrova::parsePage(page, at, contentType, 5); // html, head, body, a, p: the second p is over
         return at.path() == u"/unparsable"_s ? ParsedPage{} : kestrova::parsePage(page, at, contentType);
     });
     address.replace(u"{o}"_s, m_server->url(QString()).toString())

@@ -1,4 +1,4 @@
-#include "search/EngineRedirect.h"
+#include "search/engines/BingClickTracking.h"
 
 #include "browser/HtmlLinks.h"
 
