@@ -1,7 +1,8 @@
 #include "window/Desktop.h"
 
+#include "window/UrlOpener.h"
+
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -11,9 +12,22 @@
 
 namespace kestrova {
 
+Desktop::Desktop() : m_opener(new UrlOpener(this))
+{
+    connect(m_opener, &UrlOpener::opened, this, &Desktop::opened);
+    connect(m_opener, &UrlOpener::failed, this, &Desktop::openFailed);
+}
+
+Desktop::~Desktop() = default;
+
 void Desktop::openUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    m_opener->open(url);
+}
+
+void Desktop::setOpenerProgram(const QString& program)
+{
+    m_opener->setProgram(program);
 }
 
 void Desktop::showMessage(QWidget* parent, const QString& text)

@@ -12,6 +12,7 @@
 #include "window/ResultListSaving.h"
 #include "window/SearchChoices.h"
 #include "window/UnreadableSettings.h"
+#include "window/UrlOpener.h"
 #include "window/WindowSettings.h"
 
 #include <QAction>
@@ -293,6 +294,9 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     });
     connect(m_session, &SearchSession::errorReported, this,
             [this](const QString& message) { m_desktop->showError(this, message); });
+    connect(m_desktop.get(), &Desktop::openFailed, this, [this](const QString& address, const QString& reason) {
+        m_desktop->showError(this, OpenFailureText(address, reason));
+    });
     SearchRun& run = m_session->run();
     run.setSearchHost(build::SearchHost);
     run.setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
