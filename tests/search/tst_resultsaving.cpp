@@ -171,14 +171,16 @@ void TestResultSaving::replacesAWholeFile()
 void TestResultSaving::failures_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::newRow("read-only folder") << u"read-only"_s;
-    QTest::newRow("folder gone") << u"gone"_s;
-    QTest::newRow("folder is a file") << u"file"_s;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only folder") << u"read-only"_s << u"没有写入权限"_s;
+    QTest::newRow("folder gone") << u"gone"_s << u"文件夹不存在"_s;
+    QTest::newRow("folder is a file") << u"file"_s << u"路径中有一段不是文件夹"_s;
 }
 
 void TestResultSaving::failures()
 {
     QFETCH(QString, where);
+    QFETCH(QString, reason);
 
     ResultList results;
     fill(results);
@@ -201,6 +203,10 @@ void TestResultSaving::failures()
     const QString path = folder + u"/list.txt"_s;
     const QString why = SaveRows(path, RowLayout::Shown, results, allRows(results));
     QVERIFY2(!why.isEmpty(), "a failed save says why");
+#ifndef Q_OS_WIN
+    // In the window's words.
+    QCOMPARE(why, reason);
+#endif
     QVERIFY(!QFile::exists(path));
     if (where == u"read-only") {
         QVERIFY(entries(folder).isEmpty());
