@@ -1,5 +1,6 @@
 #include "window/Desktop.h"
 
+#include "window/NameOnlyFileIcons.h"
 #include "window/UrlOpener.h"
 
 #include <QCheckBox>
@@ -67,10 +68,13 @@ namespace kestrova {
 std::optional<SaveChoice> Desktop::chooseSaveFile(QWidget* parent, const QString& suggestedPath, bool someHidden,
                                                   bool shownOnlyBefore)
 {
-    // Qt's own dialog: the platform's cannot carry the box that limits the save to the rows shown.
+    // Qt's own dialog: the platform's cannot carry the box that limits the save to the rows shown. Its
+    // icons outlive it: the dialog's file model asks them from a thread of its own.
+    NameOnlyFileIcons icons;
     QFileDialog dialog(parent, QStringLiteral("保存列表"));
     dialog.setObjectName(QStringLiteral("SaveListDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;

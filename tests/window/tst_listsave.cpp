@@ -9,6 +9,7 @@
 #include "search/ResultList.h"
 #include "search/RowText.h"
 #include "search/SearchSession.h"
+#include "window/NameOnlyFileIcons.h"
 #include "window/ResultListSaving.h"
 #include "window/Unit1.h"
 
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeDatabase>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -106,6 +108,7 @@ private slots:
     void neverOffersSystemFolders();
     void systemFolders_data();
     void systemFolders();
+    void dialogReadsNoFile();
     void cancelledSavesNothing();
 };
 
@@ -382,6 +385,24 @@ void TestListSave::systemFolders()
         QVERIFY(QFile::link(u"/proc/self"_s, folder));
     }
     QCOMPARE(IsSystemFolder(folder), system);
+}
+
+// The dialog tells a file's type by its name: what lies inside is never read.
+void TestListSave::dialogReadsNoFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"report"_s);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
+    }
+    const QFileInfo info(path);
+    const QString sniffed = QFileIconProvider().type(info);
+    const QString byName = NameOnlyFileIcons().type(info);
+    QVERIFY2(sniffed != byName, qPrintable(sniffed));
+    QCOMPARE(byName, QMimeDatabase().mimeTypeForName(u"application/octet-stream"_s).comment());
+    QCOMPARE(NameOnlyFileIcons().type(QFileInfo(folder.path())), QFileIconProvider().type(QFileInfo(folder.path())));
 }
 
 void TestListSave::cancelledSavesNothing()
