@@ -49,6 +49,8 @@ public:
     // A settings file that cannot be read back as written is first moved aside, and the window says so.
     void rememberChoicesIn(std::unique_ptr<QSettings> settings);
     SearchSession& session() { return *m_session; }
+    // A short note in the status area beside the panels ("已保存 12 行：..."), until the run says more.
+    void showNote(const QString& text);
 
 public slots:
     void Button_Search1Click();
@@ -91,7 +93,7 @@ protected:
 private:
     void applyStoredFonts();
     void bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer);
-    void showProgress(int done, int total);
+    void showProgress(int permille);
     void bindEvents();
     void addResultMenu();
     void addKeyboardPaths();
@@ -101,6 +103,8 @@ private:
     // instead of crossing the event loop.
     template <typename Step> void reportErrors(Step&& step);
     void linkOut(const QString& prefix, const QString& path);
+    // The engine selector's entries from the registry, and the definition files it refused.
+    void fillEngineSelector();
     // Gives the run the engines chosen, each on its host.
     void applyEngineChoice();
     void showPanelDetail();

@@ -103,7 +103,7 @@ void TestEnginesChoice::allEnginesDrivenAsAUser()
         QSKIP("no TLS backend");
     EngineWindow window;
     QVERIFY(window.open());
-    window.engine.server.route("/search", HttpResponse::html(fixture(u"engine/results.html"_s)));
+    window.engine.server.route("/search", HttpResponse::html(fixture(u"bing/results.html"_s)));
     window.engine.server.route("/s", [](const HttpRequest& request) {
         const int number = QUrlQuery(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)))
                                .queryItemValue(u"pn"_s)
@@ -117,11 +117,20 @@ void TestEnginesChoice::allEnginesDrivenAsAUser()
 
     QVERIFY(window.search(3));
     QCOMPARE(control<QComboBox>(*window.form, "ComboBox_Engine")->currentText(), u"全部"_s);
+    // Panel 0 keeps its words; the summary stands whole beside it, readable without hovering, and the
+    // tooltip gives each engine's reason with the same counts.
     auto* panel = control<QLabel>(*window.form, "StatusBar1Panel0");
-    QCOMPARE(panel->text(), u"查询完毕：Bing 1页 · 360搜索 5页 · 搜狗 要求验证"_s);
+    QCOMPARE(panel->text(), u"查询完毕..."_s);
+    auto* run = control<QLabel>(*window.form, "StatusBar1Run");
+    const QString summary = u"查询完毕：Bing 1页 · 360搜索 5页 · 搜狗 要求验证"_s;
+    QCOMPARE(run->text(), summary);
+    QVERIFY(run->fontMetrics().horizontalAdvance(summary) <= run->contentsRect().width());
     const QStringList reasons = panel->toolTip().split(u'\n');
     QCOMPARE(reasons.size(), 3);
+    QVERIFY(reasons.at(0).startsWith(u"Bing：搜索引擎未提供更多页面（1页）"_s));
+    QVERIFY(reasons.at(1).startsWith(u"360搜索：查询完毕...（5页）"_s));
     QVERIFY(reasons.at(2).startsWith(u"搜狗：搜索引擎要求验证"_s));
+    QVERIFY(reasons.at(2).contains(u"/antispider/"_s));
     QCOMPARE(panel->accessibleDescription(), panel->toolTip());
     QCOMPARE(window.engine.server.requestCount("/search"), 2);
     QCOMPARE(window.engine.server.requestCount("/s"), 5);
@@ -151,6 +160,14 @@ void TestEnginesChoice::oneEngineThatStopsPointsToAll()
     auto* panel = control<QLabel>(*window.form, "StatusBar1Panel0");
     QCOMPARE(panel->text(), u"搜索引擎要求验证"_s);
     QVERIFY2(panel->toolTip().endsWith(u"选择“全部”时，查询会接着在其他搜索引擎进行"_s), qPrintable(panel->toolTip()));
+    // The page that asked for the check is still named at the end of the run.
+    QVERIFY2(panel->toolTip().contains(u"/antispider/"_s), qPrintable(panel->toolTip()));
+    // The hint is this run's: the next search's tooltip no longer carries it, even before its end.
+    control<QComboBox>(*window.form, "ComboBox_Search")->setEditText(u"kestrova"_s);
+    QTest::mouseClick(control<QPushButton>(*window.form, "Button_Search1"), Qt::LeftButton);
+    QVERIFY(!panel->toolTip().contains(u"全部"_s));
+    QVERIFY(QTest::qWaitFor([&] { return !window.network->Busy(); }, 30000));
+    control<QPushButton>(*window.form, "Button_Stop")->click();
     // A search that ends normally says nothing of the others.
     window.engine.server.route("/s", HttpResponse::html(fixture(u"so/results-nopager.html"_s)));
     window.engine.server.route("/web", HttpResponse::html(fixture(u"sogou/noresults.html"_s)));
