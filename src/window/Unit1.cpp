@@ -260,16 +260,6 @@ void TForm1::sayOnceShown(const QString& text)
         m_sayWhenShown.append(text);
 }
 
-void TForm1::showStatusMessage(const QString& text)
-{
-    // Beside the tally, in the panel with room for a path; the tally's next change takes the panel back.
-    QLabel* panel = m_ui->StatusBar1Panel1;
-    const QString tally = m_session->status().tally();
-    const QString shown = tally.isEmpty() ? text : tally + QStringLiteral("　　") + text;
-    panel->setText(panel->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(panel->width(), 200)));
-    panel->setToolTip(text);
-}
-
 void TForm1::applyStoredFonts()
 {
     // The layout stores font heights in pixels, which Designer's font property cannot hold. Every widget
@@ -364,8 +354,6 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
         showPanelDetail();
     });
     connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
-    connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1,
-            [this] { m_ui->StatusBar1Panel1->setToolTip({}); });
 
     // Beside them, what the run is doing ("正在载入 360搜索 第3页 / 共10页"), then how it ended, which stays
     // until the next search; it takes the room the panels leave.
@@ -456,7 +444,7 @@ void TForm1::addResultMenu()
     connect(m_saveList, &QAction::triggered, this, &TForm1::MenuItem_SaveListClick);
     m_listSaving = new ResultListSaving(this, *m_desktop, m_filterBox->filter());
     connect(m_listSaving, &ResultListSaving::saved, this, [this](int rows, const QString& path) {
-        showStatusMessage(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
+        showNote(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
     });
 
     const auto followSelection = [this] {

@@ -11,6 +11,7 @@
 #include "search/SearchSession.h"
 #include "window/NameOnlyFileIcons.h"
 #include "window/ResultListSaving.h"
+#include "window/StatusPanel.h"
 #include "window/Unit1.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeDatabase>
@@ -65,11 +65,11 @@ struct Window
         browser->setPage(SearchAddress(u"search.test"_s, u"kestrova 下载"_s), links);
         form.session().startSearch(u"kestrova 下载"_s);
     }
-    // The note of the status bar that a save went through, if any.
+    // The note of the status area that a save went through, if any.
     QString savedNote() const
     {
-        const QString tip = control<QLabel>(form, "StatusBar1Panel1")->toolTip();
-        return tip.startsWith(u"已保存"_s) ? tip : QString();
+        const QString note = control<StatusPanel>(form, "StatusBar1Run")->fullText();
+        return note.startsWith(u"已保存"_s) ? note : QString();
     }
 };
 
@@ -151,9 +151,9 @@ void TestListSave::saveTheList()
     QCOMPARE(window.desktop->saveSomeHidden, QList<bool>{false});
     QCOMPARE(contents(path), expected(layout, {0, 1, 2}));
     QVERIFY(window.desktop->errors.isEmpty());
-    // Said in the status bar, beside the tally.
+    // Said in the status area.
     QCOMPARE(window.savedNote(), u"已保存 3 行：%1"_s.arg(QDir::toNativeSeparators(path)));
-    QVERIFY(control<QLabel>(window.form, "StatusBar1Panel1")->text().contains(u"已保存 3 行"_s));
+    QVERIFY(control<StatusPanel>(window.form, "StatusBar1Run")->text().startsWith(u"已保存 3 行"_s));
 
     // The next save starts in the folder saved to.
     window.save->trigger();
