@@ -10,6 +10,10 @@
 #include <QTest>
 #include <QUrl>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 using namespace kestrova;
 
@@ -50,6 +54,7 @@ private slots:
     void handedOver_data();
     void handedOver();
     void tooLongIsNeverStarted();
+    void tooLongWithTheEnvironment();
     void noOpener();
     void failureText();
 };
@@ -130,6 +135,36 @@ void TestUrlOpener::tooLongIsNeverStarted()
     }
     QCOMPARE(opened.size(), 0);
     QVERIFY(!QFile::exists(program + u".count"_s));
+}
+
+// The address fits, but not with the environment beside it: the system refuses to start the opener (E2BIG),
+// and that is said as the length it is.
+void TestUrlOpener::tooLongWithTheEnvironment()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the opener there is the system's own");
+#else
+    QTemporaryDir folder;
+    const QString program = standIn(folder, "exit 0");
+    // Each below one argument's limit, all of them together over what a program may be started with.
+    const long room = ::sysconf(_SC_ARG_MAX);
+    if (room <= 0 || room > 64L * 1024 * 1024)
+        QSKIP("this system starts programs with no usable limit on their environment");
+    QList<QByteArray> names;
+    for (long n = 0; n < room / 100'000 + 2; ++n) {
+        names.append("KESTROVA_TEST_BULK_" + QByteArray::number(n));
+        qputenv(names.last().constData(), QByteArray(100'000, 'x'));
+    }
+    UrlOpener opener;
+    opener.setProgram(program);
+    QSignalSpy failed(&opener, &UrlOpener::failed);
+    opener.open(QUrl(longAddress(UrlOpener::longestAddress())));
+    for (const QByteArray& name : std::as_const(names))
+        qunsetenv(name.constData());
+    QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 30000));
+    QCOMPARE(failed.first().at(1).toString(), u"地址太长，无法交给 xdg-open"_s);
+    QVERIFY(!QFile::exists(program + u".count"_s));
+#endif
 }
 
 void TestUrlOpener::noOpener()
