@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -175,6 +176,7 @@ void TestResultSaving::failures_data()
     QTest::newRow("read-only folder") << u"read-only"_s << u"没有写入权限"_s;
     QTest::newRow("folder gone") << u"gone"_s << u"文件夹不存在"_s;
     QTest::newRow("folder is a file") << u"file"_s << u"路径中有一段不是文件夹"_s;
+    QTest::newRow("the name is a folder's") << u"name"_s << u"这是一个文件夹"_s;
 }
 
 void TestResultSaving::failures()
@@ -199,6 +201,8 @@ void TestResultSaving::failures()
     } else if (where == u"file") {
         QFile file(folder);
         QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (where == u"name") {
+        QVERIFY(QDir().mkpath(folder + u"/list.txt"_s));
     }
     const QString path = folder + u"/list.txt"_s;
     const QString why = SaveRows(path, RowLayout::Shown, results, allRows(results));
@@ -207,7 +211,13 @@ void TestResultSaving::failures()
     // In the window's words.
     QCOMPARE(why, reason);
 #endif
-    QVERIFY(!QFile::exists(path));
+    if (where == u"name") {
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(entries(folder), QStringList{u"list.txt"_s});
+        QVERIFY(entries(path).isEmpty());
+    } else {
+        QVERIFY(!QFile::exists(path));
+    }
     if (where == u"read-only") {
         QVERIFY(entries(folder).isEmpty());
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
