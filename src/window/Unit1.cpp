@@ -175,7 +175,9 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
     // A file QSettings cannot read back would lose the user's lines at the first change: it goes aside first,
     // and the window starts from the defaults in a new one.
     const QString file = settings->fileName();
-    if (const auto setAside = SetAsideUnreadableSettings(file, QDate::currentDate())) {
+    const auto setAside =
+        KeptInIniFile(*settings) ? SetAsideUnreadableSettings(file, QDate::currentDate()) : std::nullopt;
+    if (setAside) {
         if (setAside->movedTo.isEmpty()) {
             sayOnceShown(
                 QStringLiteral("设置文件无法读取，也无法改名移开（%1）：\n%2\n本次使用默认设置，不会改写这个文件。")

@@ -233,6 +233,7 @@ void TestUnreadableSettings::theUsersOwnStore()
     QVERIFY(writeFile(path, mine));
     auto settings = store();
     QCOMPARE(settings->status(), QSettings::FormatError);
+    QVERIFY(KeptInIniFile(*settings));
     {
         test::RecordingDesktop* desktop = new test::RecordingDesktop;
         TForm1 form(std::make_unique<test::FakeBrowser>(), std::unique_ptr<Desktop>(desktop));
