@@ -14,6 +14,7 @@
 #include "window/SearchChoices.h"
 #include "window/StatusPanel.h"
 #include "window/UnreadableSettings.h"
+#include "window/UrlOpener.h"
 #include "window/WindowSettings.h"
 
 #include <QAction>
@@ -174,7 +175,9 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
     // A file QSettings cannot read back would lose the user's lines at the first change: it goes aside first,
     // and the window starts from the defaults in a new one.
     const QString file = settings->fileName();
-    if (const auto setAside = SetAsideUnreadableSettings(file, QDate::currentDate())) {
+    const auto setAside =
+        KeptInIniFile(*settings) ? SetAsideUnreadableSettings(file, QDate::currentDate()) : std::nullopt;
+    if (setAside) {
         if (setAside->movedTo.isEmpty()) {
             sayOnceShown(
                 QStringLiteral("设置文件无法读取，也无法改名移开（%1）：\n%2\n本次使用默认设置，不会改写这个文件。")
@@ -259,16 +262,6 @@ void TForm1::sayOnceShown(const QString& text)
         m_sayWhenShown.append(text);
 }
 
-void TForm1::showStatusMessage(const QString& text)
-{
-    // Beside the tally, in the panel with room for a path; the tally's next change takes the panel back.
-    QLabel* panel = m_ui->StatusBar1Panel1;
-    const QString tally = m_session->status().tally();
-    const QString shown = tally.isEmpty() ? text : tally + QStringLiteral("　　") + text;
-    panel->setText(panel->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(panel->width(), 200)));
-    panel->setToolTip(text);
-}
-
 void TForm1::applyStoredFonts()
 {
     // The layout stores font heights in pixels, which Designer's font property cannot hold. Every widget
@@ -318,6 +311,9 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     });
     connect(m_session, &SearchSession::errorReported, this,
             [this](const QString& message) { m_desktop->showError(this, message); });
+    connect(m_desktop.get(), &Desktop::openFailed, this, [this](const QString& address, const QString& reason) {
+        m_desktop->showError(this, OpenFailureText(address, reason));
+    });
     SearchRun& run = m_session->run();
     run.setSearchHost(build::SearchHost);
     run.setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
@@ -360,8 +356,6 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
         showPanelDetail();
     });
     connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
-    connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1,
-            [this] { m_ui->StatusBar1Panel1->setToolTip({}); });
 
     // Beside them, what the run is doing ("正在载入 360搜索 第3页 / 共10页"), then how it ended, which stays
     // until the next search; it takes the room the panels leave.
@@ -452,7 +446,7 @@ void TForm1::addResultMenu()
     connect(m_saveList, &QAction::triggered, this, &TForm1::MenuItem_SaveListClick);
     m_listSaving = new ResultListSaving(this, *m_desktop, m_filterBox->filter());
     connect(m_listSaving, &ResultListSaving::saved, this, [this](int rows, const QString& path) {
-        showStatusMessage(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
+        showNote(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
     });
 
     const auto followSelection = [this] {
