@@ -6,16 +6,20 @@
 #include "search/EngineProfile.h"
 #include "search/ResultFilter.h"
 #include "search/SearchSession.h"
+#include "window/Anchors.h"
 #include "window/BuildValues.h"
 #include "window/GetLinks.h"
 #include "window/ResultFilterBox.h"
 #include "window/ResultListSaving.h"
 #include "window/SearchChoices.h"
+#include "window/SpreadLabel.h"
 #include "window/StatusPanel.h"
+#include "window/StoredFaces.h"
 #include "window/WindowSettings.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
@@ -23,6 +27,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,25 +45,13 @@ namespace kestrova {
 
 namespace {
 
+// The width the window and its banner are stored at.
+constexpr int storedWidth = 781;
+
 // The engine selector's entries, in its order.
 QStringList engineChoices()
 {
     return {QStringLiteral("bing"), QStringLiteral("so"), QStringLiteral("sogou"), QStringLiteral("all")};
-}
-
-// The layout names the Windows fonts; these are the faces that stand in for them elsewhere.
-void substituteStoredFamilies()
-{
-    static const bool done = [] {
-        QFont::insertSubstitutions(QStringLiteral("宋体"),
-                                   {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-                                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
-        QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
-                                   {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
-                                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("AR PL UMing CN")});
-        return true;
-    }();
-    Q_UNUSED(done);
 }
 
 // A list box's fixed item height.
@@ -112,7 +105,7 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
                QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(std::move(desktop))
 {
-    substituteStoredFamilies();
+    SubstituteStoredFamilies();
     m_ui->setupUi(this);
 
     // The theme stands in for a skin: one style sheet for the window and everything on it.
@@ -122,10 +115,10 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
         setStyleSheet(QString::fromUtf8(theme.readAll()));
     applyStoredFonts();
 
-    // A single fixed border with the system menu and the minimize box only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(781, 580);
+    // The stored size is the default and the smallest; the window grows and can be maximized, and the
+    // list and the query box take the room.
+    setMinimumSize(781, 580);
+    resize(781, 580);
     if (const QScreen* desktopScreen = screen())
         move(desktopScreen->availableGeometry().center() - rect().center());
 
@@ -138,6 +131,8 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
     m_ui->StatusBar1Panel1->setText(QStringLiteral("Pellinor QQ群:") + build::ChatGroupNumber);
 
     bindSearch(std::move(browser), std::move(timer));
+    fitSelectors();
+    anchorControls();
     showBanner();
     bindEvents();
     addResultMenu();
@@ -419,16 +414,81 @@ void TForm1::showBanner()
 {
     // The 200% picture for screens with more than one pixel per unit, scaled to ratios in between.
     const qreal ratio = devicePixelRatioF();
-    if (ratio == m_bannerRatio)
+    if (ratio == m_bannerRatio && m_ui->Image1->width() == m_bannerWidth)
         return;
     m_bannerRatio = ratio;
+    m_bannerWidth = m_ui->Image1->width();
     QPixmap banner(ratio > 1 ? QStringLiteral(":/banner@2x.png") : QStringLiteral(":/banner.png"));
-    const QSize units = m_ui->Image1->size();
+    const QSize units(storedWidth, m_ui->Image1->height());
     const QSize pixels(qRound(units.width() * ratio), qRound(units.height() * ratio));
     if (!banner.isNull() && banner.size() != pixels && ratio > 1)
         banner = banner.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!banner.isNull() && m_bannerWidth > storedWidth) {
+        // A wider window continues the picture's right edge (its sky) to the window's edge.
+        QPixmap wide(qRound(m_bannerWidth * ratio), banner.height());
+        wide.fill(Qt::transparent);
+        QPainter painter(&wide);
+        painter.drawPixmap(0, 0, banner);
+        painter.drawPixmap(QRect(banner.width(), 0, wide.width() - banner.width(), banner.height()), banner,
+                           QRect(banner.width() - 1, 0, 1, banner.height()));
+        painter.end();
+        banner = wide;
+    }
     banner.setDevicePixelRatio(ratio > 1 ? ratio : 1);
     m_ui->Image1->setPixmap(banner);
+}
+
+void TForm1::fitSelectors()
+{
+    // Each selector is as wide as its longest item needs (at least as stored); the second row then follows
+    // from left to right: the engine with its label, the browser with its label.
+    for (QComboBox* box : {m_ui->ComboBox_WangSu, m_ui->ComboBox_Engine, m_ui->ComboBox_Browser}) {
+        int widest = 0;
+        for (int item = 0; item < box->count(); ++item)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(item)));
+        // The text's padding and the drop-down arrow, as the theme draws them.
+        const int needed = widest + 28;
+        if (!box->property("kestrovaStoredWidth").isValid())
+            box->setProperty("kestrovaStoredWidth", box->width());
+        box->resize(std::max(box->property("kestrovaStoredWidth").toInt(), needed), box->height());
+        box->view()->setMinimumWidth(box->width());
+    }
+    const int gap = 16;
+    m_ui->Label_Browser->move(m_ui->ComboBox_Engine->geometry().right() + 1 + gap, m_ui->Label_Browser->y());
+    m_ui->Label_Browser->resize(std::max(m_ui->Label_Browser->width(), m_ui->Label_Browser->sizeHint().width()),
+                                m_ui->Label_Browser->height());
+    m_ui->ComboBox_Browser->move(m_ui->Label_Browser->geometry().right() + 5, m_ui->ComboBox_Browser->y());
+}
+
+void TForm1::anchorControls()
+{
+    // As stored, for the window at its stored size; what grows with it, and what moves with its right and
+    // bottom edges.
+    using E = Anchors::Edge;
+    m_anchors = new Anchors(this);
+    const auto all = E::Left | E::Top | E::Right | E::Bottom;
+    m_anchors->anchor(m_ui->Image1, E::Left | E::Top | E::Right);
+    m_anchors->anchor(m_ui->PageControl1, all);
+    for (QWidget* bottomRight :
+         std::initializer_list<QWidget*>{m_ui->Button1, m_ui->Button3, m_ui->Button4, m_ui->Label2, m_ui->Label4})
+        m_anchors->anchor(bottomRight, E::Right | E::Bottom);
+    m_anchors->anchor(m_ui->StatusBar1, E::Left | E::Right | E::Bottom);
+    // The hidden queue and browser stay beyond the right edge, however wide the window.
+    m_anchors->anchor(m_ui->ListBox_Link, E::Right | E::Top);
+    m_anchors->anchor(m_ui->WebBrowser1, E::Right | E::Top);
+
+    // The pages are laid out for 773x394 whatever size the tab widget has before it is first shown.
+    m_anchors->setStoredSize(m_ui->TabSheet1, {773, 394});
+    m_anchors->setStoredSize(m_ui->TabSheet2, {773, 394});
+    m_anchors->anchor(m_ui->GroupBox3, E::Left | E::Top | E::Right);
+    m_anchors->anchor(m_ui->GroupBox2, all);
+    m_anchors->anchor(m_ui->GroupBox1, all);
+    m_anchors->anchor(m_ui->Label1, E::Left | E::Top | E::Right);
+    m_anchors->anchor(m_ui->ComboBox_Search, E::Left | E::Top | E::Right);
+    for (QWidget* right :
+         std::initializer_list<QWidget*>{m_ui->Button_Search1, m_ui->Button_Stop, m_ui->ComboBox_WangSu})
+        m_anchors->anchor(right, E::Right | E::Top);
+    m_anchors->anchor(m_ui->ListBox_Title, all);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -444,6 +504,8 @@ void TForm1::showEvent(QShowEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui->Image1 && event->type() == QEvent::Resize)
+        showBanner();
     if (watched == m_ui->Image1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         m_bannerFocus->setVisible(event->type() == QEvent::FocusIn);
     if (watched == m_ui->Image1 && isActivationKey(event)) {
@@ -489,14 +551,6 @@ void TForm1::keyPressEvent(QKeyEvent* event)
         }
     }
     QWidget::keyPressEvent(event);
-}
-
-void TForm1::changeEvent(QEvent* event)
-{
-    // No maximizing: a window manager that offers it anyway gets the normal state back.
-    if (event->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    QWidget::changeEvent(event);
 }
 
 template <typename Step> void TForm1::reportErrors(Step&& step)

@@ -21,6 +21,7 @@ class TForm1;
 
 namespace kestrova {
 
+class Anchors;
 class ResultFilterBox;
 class ResultListSaving;
 class SearchSession;
@@ -85,7 +86,6 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -95,8 +95,10 @@ private:
     void bindEvents();
     void addResultMenu();
     void addKeyboardPaths();
-    // The banner drawn for the window's current pixel ratio.
+    // The banner drawn for the window's current pixel ratio and width.
     void showBanner();
+    void fitSelectors();
+    void anchorControls();
     // Runs a handler that guards nothing itself: any error it raises ends up in the error report
     // instead of crossing the event loop.
     template <typename Step> void reportErrors(Step&& step);
@@ -118,6 +120,8 @@ private:
     ResultListSaving* m_listSaving = nullptr;
     QWidget* m_bannerFocus = nullptr;
     qreal m_bannerRatio = 0;
+    int m_bannerWidth = 0;
+    Anchors* m_anchors = nullptr;
     bool m_screenWatched = false;
     QPointer<QAbstractButton> m_defaultButton;
     std::unique_ptr<QSettings> m_settings;

@@ -116,7 +116,7 @@ private slots:
     void tabSheets();
     void storedFontsResolveToInstalledFaces_data();
     void storedFontsResolveToInstalledFaces();
-    void windowIsFixedAndCentred();
+    void windowIsCentredAtItsStoredSize();
     void minimizeAndRestoreKeepLayout();
     void selectorsAndStatusBarAtStart();
     void hiddenControlsAreNeverReached();
@@ -157,20 +157,19 @@ void TestMainWindow::controls_data()
     row("Label3", "TForm1", {638, 7, 32, 15}, u"ver:"_s, song, 15);
     row("Edit_SoftVer", "TForm1", {670, 8, 113, 23}, u"1.0.20130324"_s, song, 15);
     row("PageControl1", "TForm1", {0, 97, 781, 425}, {}, song, 15);
-    row("GroupBox3", "TabSheet1", {0, 0, 773, 61}, {}, song, 15);
+    // The query group has a second row for the engine and the browser selectors.
+    row("GroupBox3", "TabSheet1", {0, 0, 773, 89}, {}, song, 15);
     row("Label1", "GroupBox3", {16, 26, 564, 12}, label1, song, 12);
     row("Button_Search1", "GroupBox3", {374, 20, 72, 25}, u"查询"_s, song, 12);
     row("Button_Stop", "GroupBox3", {452, 20, 72, 25}, u"停止"_s, song, 12);
     row("Button_Search2", "GroupBox3", {289, 46, 75, 25}, u"二次查询"_s, song, 15);
     row("ComboBox_Search", "GroupBox3", {106, 22, 262, 23}, {}, song, 15);
     row("ComboBox_WangSu", "GroupBox3", {588, 22, 63, 23}, u"中等"_s, song, 15);
-    // The engine selector beside the speed, in the room the group box had to its right.
-    row("Label_Engine", "GroupBox3", {657, 26, 50, 12}, u"搜索引擎"_s, song, 12);
-    row("ComboBox_Engine", "GroupBox3", {707, 22, 63, 23}, u"Bing"_s, song, 15);
-    row("GroupBox2", "TabSheet1", {0, 61, 773, 333}, u"资源列表 准确的关键词可以查询到优质的结果."_s, song, 12);
+    row("Label_Engine", "GroupBox3", {16, 59, 50, 12}, u"搜索引擎"_s, song, 12);
+    row("GroupBox2", "TabSheet1", {0, 89, 773, 305}, u"资源列表 准确的关键词可以查询到优质的结果."_s, song, 12);
     row("Label_Filter", "GroupBox2", {8, 20, 30, 14}, u"筛选"_s, song, 12);
     row("Edit_Filter", "GroupBox2", {40, 15, 360, 22}, {}, song, 12);
-    row("ListBox_Title", "GroupBox2", {2, 40, 769, 291}, {}, yahei, 16);
+    row("ListBox_Title", "GroupBox2", {2, 40, 769, 263}, {}, yahei, 16);
     row("GroupBox1", "TabSheet2", {0, 0, 773, 394}, {}, song, 12);
     row("Label5", "GroupBox1", {104, 64, 108, 12}, u"Kestrova"_s, song, 12);
     // Labels other than Label1 grow to fit their text, as the platform's do: only their width may differ.
@@ -232,8 +231,9 @@ void TestMainWindow::storedFontsResolveToInstalledFaces_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("faces");
-    const QStringList serif{u"SimSun"_s, u"AR PL UMing CN"_s, u"Noto Serif CJK SC"_s, u"WenQuanYi Micro Hei"_s};
-    const QStringList sans{u"Microsoft YaHei"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s, u"AR PL UMing CN"_s};
+    // The serif one first, as the platform's configuration picks it for Chinese; a sans one where none is there.
+    const QStringList serif{u"SimSun"_s, u"Noto Serif CJK SC"_s, u"AR PL UMing CN"_s, u"WenQuanYi Micro Hei"_s};
+    const QStringList sans{u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s, u"AR PL UMing CN"_s};
     QTest::newRow("window font") << u"Button4"_s << serif;
     QTest::newRow("small font") << u"Label1"_s << serif;
     QTest::newRow("result list") << u"ListBox_Title"_s << sans;
@@ -252,7 +252,7 @@ void TestMainWindow::storedFontsResolveToInstalledFaces()
     QCOMPARE(resolved.pixelSize(), widget->font().pixelSize());
 }
 
-void TestMainWindow::windowIsFixedAndCentred()
+void TestMainWindow::windowIsCentredAtItsStoredSize()
 {
     Window window;
     QCOMPARE(window.form.windowTitle(), u"Kestrova"_s);
@@ -263,17 +263,14 @@ void TestMainWindow::windowIsFixedAndCentred()
 
     window.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    // The stored size is the smallest; the window grows and can be maximized.
     QCOMPARE(window.form.minimumSize(), QSize(781, 580));
-    QCOMPARE(window.form.maximumSize(), QSize(781, 580));
+    QVERIFY(window.form.maximumWidth() > 4000 && window.form.maximumHeight() > 4000);
     const Qt::WindowFlags flags = window.form.windowFlags();
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMaximizeButtonHint);
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
-
-    window.form.resize(1000, 700);
-    QCOMPARE(window.form.size(), QSize(781, 580));
-    window.form.showMaximized();
-    QTRY_VERIFY(!(window.form.windowState() & Qt::WindowMaximized));
+    window.form.resize(600, 400);
     QCOMPARE(window.form.size(), QSize(781, 580));
 }
 
@@ -370,10 +367,10 @@ void TestMainWindow::tabOrder()
     // The hidden second-search button, the queue and the browser are skipped; the about page is not shown.
     // The link labels and the banner follow the stored order at its end.
     // The stop button waits, disabled, for a run.
-    QCOMPARE(visited,
-             (QStringList{u"PageControl1"_s, u"Button_Search1"_s, u"ComboBox_Search"_s, u"ComboBox_WangSu"_s,
-                          u"ComboBox_Engine"_s, u"Edit_Filter"_s, u"ListBox_Title"_s, u"Button4"_s, u"Button3"_s,
-                          u"Edit_SoftVer"_s, u"Button1"_s, u"Label2"_s, u"Label4"_s, u"Image1"_s}));
+    QCOMPARE(visited, (QStringList{u"PageControl1"_s, u"Button_Search1"_s, u"ComboBox_Search"_s, u"ComboBox_WangSu"_s,
+                                   u"ComboBox_Engine"_s, u"ComboBox_Browser"_s, u"Edit_Filter"_s, u"ListBox_Title"_s,
+                                   u"Button4"_s, u"Button3"_s, u"Edit_SoftVer"_s, u"Button1"_s, u"Label2"_s,
+                                   u"Label4"_s, u"Image1"_s}));
 }
 
 void TestMainWindow::keyboardReachesEveryControl_data()

@@ -3,6 +3,7 @@
 // The engine serves three result pages shaped as the engine's own, with made-up download sites.
 #include "LocalEngine.h"
 #include "browser/NetworkBrowser.h"
+#include "window/QtTranslations.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(u"Kestrova"_s);
+    kestrova::LoadQtTranslations(application);
     kestrova::test::LocalEngine engine;
     if (!engine.listen(true)) {
         std::fprintf(stderr, "kestrova_local_engine: could not listen on 127.0.0.1\n");
