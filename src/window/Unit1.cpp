@@ -12,20 +12,24 @@
 #include "window/ResultFilterBox.h"
 #include "window/ResultListSaving.h"
 #include "window/SearchChoices.h"
+#include "window/SelectorAccessible.h"
 #include "window/SpreadLabel.h"
 #include "window/StatusPanel.h"
 #include "window/StoredFaces.h"
 #include "window/WindowSettings.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -47,6 +51,8 @@ namespace {
 
 // The width the window and its banner are stored at.
 constexpr int storedWidth = 781;
+// "打开" and Enter open every selected row, up to this many.
+constexpr int maxRowsOpenedAtOnce = 20;
 
 // The engine selector's entries, in its order.
 QStringList engineChoices()
@@ -106,6 +112,7 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
     : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(std::move(desktop))
 {
     SubstituteStoredFamilies();
+    InstallSelectorAccessibility();
     m_ui->setupUi(this);
 
     // The theme stands in for a skin: one style sheet for the window and everything on it.
@@ -395,11 +402,38 @@ void TForm1::addResultMenu()
 
 void TForm1::addKeyboardPaths()
 {
-    // The two link labels and the banner take the focus from the keyboard only, after the stored order:
-    // the labels already stand at its end, the banner (the first control of the layout) is moved there.
+    // The two link labels and the banner take the focus from the keyboard only.
     for (QWidget* link : {m_ui->Label2, m_ui->Label4, m_ui->Image1})
         link->setFocusPolicy(Qt::TabFocus);
-    setTabOrder(m_ui->Label4, m_ui->Image1);
+    // Tab goes as the eye reads the window: the banner and the version, the tabs, the query row and the
+    // selectors, the filter and the list, the bottom row, then the status bar's way out.
+    const QList<QWidget*> order{
+        m_ui->Image1,        m_ui->Edit_SoftVer,    m_ui->PageControl1,    m_ui->ComboBox_Search,  m_ui->Button_Search1,
+        m_ui->Button_Stop,   m_ui->ComboBox_WangSu, m_ui->ComboBox_Engine, m_ui->ComboBox_Browser, m_ui->Edit_Filter,
+        m_ui->ListBox_Title, m_ui->Label2,          m_ui->Label4,          m_ui->Button1,          m_ui->Button3,
+        m_ui->Button4,       m_openInBrowser};
+    for (qsizetype index = 1; index < order.size(); ++index)
+        setTabOrder(order.at(index - 1), order.at(index));
+    // The query box is where a search begins.
+    m_ui->ComboBox_Search->setFocus(Qt::OtherFocusReason);
+
+    // Every control says what it does when the pointer rests on it: its description, unless it has a
+    // tooltip of its own (the status panels make theirs as they go).
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (widget->toolTip().isEmpty() && !widget->accessibleDescription().isEmpty() &&
+            !qobject_cast<StatusPanel*>(widget))
+            widget->setToolTip(widget->accessibleDescription());
+    }
+    // The selectors are announced by what they choose, their item as the value.
+    for (QComboBox* selector : {m_ui->ComboBox_WangSu, m_ui->ComboBox_Engine, m_ui->ComboBox_Browser}) {
+        selector->setProperty("kestrovaSelector", true);
+        // Qt makes (and keeps) an interface for it while the layout is built, the platform's own one.
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(selector))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+
+    // Enter opens the selected rows; Shift+F10 and the menu key open the rows' menu.
+    m_ui->ListBox_Title->installEventFilter(this);
 
     // The banner has no room for a frame of its own: a ring drawn over it shows where the focus is.
     m_bannerFocus = new QFrame(m_ui->Image1);
@@ -504,6 +538,18 @@ void TForm1::showEvent(QShowEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui->ListBox_Title && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            MenuItem_OpenClick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            showResultMenu();
+            return true;
+        }
+    }
     if (watched == m_ui->Image1 && event->type() == QEvent::Resize)
         showBanner();
     if (watched == m_ui->Image1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
@@ -592,15 +638,19 @@ void TForm1::ListBox_TitleDblClick()
 {
     reportErrors([this] {
         const int row = m_filterBox->listRow(m_ui->ListBox_Title->model()->index(selectedRow(m_ui->ListBox_Title), 0));
-        if (row < 0)
-            return;
-        // The entry comes from a web page: only a web address is handed to the desktop, never a file,
-        // a script or a piece of the link text.
-        const QUrl url(ResultEntryAddress(m_session->results().line(row)));
-        const QString scheme = url.scheme();
-        if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
-            m_desktop->openUrl(url);
+        if (row >= 0)
+            openRow(row);
     });
+}
+
+void TForm1::openRow(int row)
+{
+    // The entry comes from a web page: only a web address is handed to the desktop, never a file, a script
+    // or a piece of the link text.
+    const QUrl url(ResultEntryAddress(m_session->results().line(row)));
+    const QString scheme = url.scheme();
+    if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
+        m_desktop->openUrl(url);
 }
 
 void TForm1::WebBrowser1NewWindow2(bool& cancel)
@@ -707,7 +757,28 @@ void TForm1::Button_OpenInBrowserClick()
 
 void TForm1::MenuItem_OpenClick()
 {
-    ListBox_TitleDblClick();
+    reportErrors([this] {
+        // Each selected row in its own browser tab; a whole list selected by mistake opens none.
+        const QList<int> rows = m_filterBox->selectedListRows();
+        if (rows.size() > maxRowsOpenedAtOnce) {
+            m_desktop->showMessage(this, QStringLiteral("一次最多打开 %1 个页面：已选中 %2 行，请少选几行")
+                                             .arg(maxRowsOpenedAtOnce)
+                                             .arg(rows.size()));
+            return;
+        }
+        for (int row : rows)
+            openRow(row);
+    });
+}
+
+void TForm1::showResultMenu()
+{
+    // The menu opens under the current row (or at the list's top), as the pointer's would under the pointer.
+    QListView* list = m_ui->ListBox_Title;
+    const QRect current = list->visualRect(list->currentIndex());
+    const QPoint at = current.isValid() ? current.bottomLeft() + QPoint(16, 0) : QPoint(16, 16);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list, &menu);
 }
 
 void TForm1::MenuItem_SaveListClick()

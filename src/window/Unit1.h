@@ -103,6 +103,10 @@ private:
     // instead of crossing the event loop.
     template <typename Step> void reportErrors(Step&& step);
     void linkOut(const QString& prefix, const QString& path);
+    // Opens a row of the result list in the default browser, when it names a web address.
+    void openRow(int row);
+    // The result list's menu, opened from the keyboard.
+    void showResultMenu();
     // Gives the run the engines chosen, each on its host.
     void applyEngineChoice();
     void showPanelDetail();

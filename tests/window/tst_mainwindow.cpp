@@ -121,6 +121,10 @@ private slots:
     void selectorsAndStatusBarAtStart();
     void hiddenControlsAreNeverReached();
     void tabOrder();
+    void everyControlHasATooltip();
+    void selectorsNamedForWhatTheyChoose_data();
+    void selectorsNamedForWhatTheyChoose();
+    void focusDiffersFromTheDefaultButton();
     void keyboardReachesEveryControl_data();
     void keyboardReachesEveryControl();
     void linksOpenFromTheKeyboard_data();
@@ -364,13 +368,108 @@ void TestMainWindow::tabOrder()
             break;
         visited.append(name);
     }
-    // The hidden second-search button, the queue and the browser are skipped; the about page is not shown.
-    // The link labels and the banner follow the stored order at its end.
-    // The stop button waits, disabled, for a run.
-    QCOMPARE(visited, (QStringList{u"PageControl1"_s, u"Button_Search1"_s, u"ComboBox_Search"_s, u"ComboBox_WangSu"_s,
+    // As the eye reads the window: the tabs, the query row and the selectors, the filter and the list, the
+    // bottom row, then the banner and the version above. The hidden second-search button, the queue and the
+    // browser are skipped; the about page is not shown; the stop button waits, disabled, for a run.
+    QCOMPARE(visited, (QStringList{u"PageControl1"_s, u"ComboBox_Search"_s, u"Button_Search1"_s, u"ComboBox_WangSu"_s,
                                    u"ComboBox_Engine"_s, u"ComboBox_Browser"_s, u"Edit_Filter"_s, u"ListBox_Title"_s,
-                                   u"Button4"_s, u"Button3"_s, u"Edit_SoftVer"_s, u"Button1"_s, u"Label2"_s,
-                                   u"Label4"_s, u"Image1"_s}));
+                                   u"Label2"_s, u"Label4"_s, u"Button1"_s, u"Button3"_s, u"Button4"_s, u"Image1"_s,
+                                   u"Edit_SoftVer"_s}));
+    // The window opens with the focus in the query box, "查询" one Tab away, "停止" the next during a run.
+    Window fresh;
+    fresh.form.show();
+    QApplication::setActiveWindow(&fresh.form);
+    QVERIFY(QTest::qWaitForWindowActive(&fresh.form));
+    QCOMPARE(controlName(QApplication::focusWidget()), u"ComboBox_Search"_s);
+    fresh.browser->setPage(SearchAddress(u"search.test"_s, u"a"_s), {});
+    QTest::keyClicks(QApplication::focusWidget(), u"a"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(control<QPushButton>(fresh.form, "Button_Stop")->isEnabled());
+    control<QPushButton>(fresh.form, "Button_Search1")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(controlName(QApplication::focusWidget()), u"Button_Stop"_s);
+}
+
+void TestMainWindow::everyControlHasATooltip()
+{
+    Window window;
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    QStringList bare;
+    for (QWidget* widget : window.form.findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (name.isEmpty() || name.startsWith(u"qt_"_s) || !widget->isVisible() || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (widget->toolTip().trimmed().isEmpty())
+            bare << name;
+    }
+    QVERIFY2(bare.isEmpty(), qPrintable(bare.join(u", "_s)));
+    // The tooltip says what the control's description says.
+    for (const char* name :
+         {"ComboBox_Search", "Button_Search1", "ComboBox_WangSu", "ComboBox_Engine", "Edit_Filter"}) {
+        auto* widget = control<QWidget>(window.form, name);
+        QCOMPARE(widget->toolTip(), widget->accessibleDescription());
+    }
+}
+
+void TestMainWindow::selectorsNamedForWhatTheyChoose_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+    QTest::newRow("speed") << u"ComboBox_WangSu"_s << u"网络速度"_s;
+    QTest::newRow("engine") << u"ComboBox_Engine"_s << u"搜索引擎"_s;
+    QTest::newRow("browser") << u"ComboBox_Browser"_s << u"浏览器"_s;
+}
+
+void TestMainWindow::selectorsNamedForWhatTheyChoose()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    Window window;
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    auto* box = control<QComboBox>(window.form, qPrintable(name));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::ComboBox);
+    QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+    QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+    QCOMPARE(accessible->text(QAccessible::Description), box->accessibleDescription());
+    box->setCurrentIndex((box->currentIndex() + 1) % box->count());
+    QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+    QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+    // Its list is reachable, and it can be opened.
+    QCOMPARE(accessible->childCount(), 1);
+    QCOMPARE(accessible->child(0)->object(), box->view());
+    QVERIFY(accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_VERIFY(box->view()->isVisible());
+    box->hidePopup();
+}
+
+void TestMainWindow::focusDiffersFromTheDefaultButton()
+{
+    Window window;
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    auto* search = control<QPushButton>(window.form, "Button_Search1");
+    auto* about = control<QPushButton>(window.form, "Button3");
+    // The query box has the focus: "查询" is the default button, without the focus.
+    QVERIFY(search->isDefault());
+    QVERIFY(!search->hasFocus());
+    const QImage defaultLook = search->grab().toImage();
+    const QImage plain = about->grab().toImage();
+    about->setFocus(Qt::TabFocusReason);
+    const QImage focusLook = about->grab().toImage();
+    // The rim's middle on the left edge, below the rounded corner.
+    const auto rim = [](const QImage& image) { return image.pixelColor(0, image.height() / 2); };
+    QVERIFY2(rim(focusLook) != rim(defaultLook), qPrintable(rim(focusLook).name() + u' ' + rim(defaultLook).name()));
+    QVERIFY(rim(focusLook) != rim(plain));
+    QVERIFY(rim(defaultLook) != rim(plain));
+    // The focus on the default button itself shows as the focus.
+    search->setFocus(Qt::TabFocusReason);
+    QCOMPARE(rim(search->grab().toImage()), rim(focusLook));
 }
 
 void TestMainWindow::keyboardReachesEveryControl_data()
@@ -477,8 +576,8 @@ void TestMainWindow::everyControlHasAnAccessibleName()
     // What cannot be read from a picture or a box is named.
     QCOMPARE(QAccessible::queryAccessibleInterface(control<QWidget>(window.form, "Image1"))->text(QAccessible::Name),
              u"Kestrova 横幅"_s);
-    // (On Linux a combo box reads out its value as its name; the name set here serves other platforms and
-    // the label names the query box as its buddy.)
+    // The selectors are announced by these names on every platform (selectorsNamedForWhatTheyChoose); the
+    // label names the query box as its buddy.
     QCOMPARE(control<QComboBox>(window.form, "ComboBox_WangSu")->accessibleName(), u"网络速度"_s);
     QCOMPARE(control<QLabel>(window.form, "Label1")->buddy(), control<QWidget>(window.form, "ComboBox_Search"));
     QCOMPARE(control<QComboBox>(window.form, "ComboBox_Engine")->accessibleName(), u"搜索引擎"_s);
