@@ -4,6 +4,7 @@
 
 #include "browser/WebBrowser.h"
 #include "search/EngineProfile.h"
+#include "search/QueryInput.h"
 #include "search/ResultFilter.h"
 #include "search/SearchSession.h"
 #include "window/Anchors.h"
@@ -29,7 +30,9 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -170,7 +173,9 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
     const int engine = engineChoices().indexOf(choices.engine);
     m_ui->ComboBox_Engine->setCurrentIndex(engine < 0 ? 0 : engine);
     m_ui->ComboBox_WangSu->setCurrentText(choices.speed);
+    m_history.load(*settings);
     m_settings = std::move(settings);
+    showHistory(false);
 }
 
 void TForm1::ComboBox_EngineChange()
@@ -261,6 +266,11 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     m_filterBox = new ResultFilterBox(m_ui->Edit_Filter, m_ui->Label_FilterCount, m_ui->ListBox_Title,
                                       m_session->results(), this);
     m_ui->ListBox_Link->setModel(&m_session->pageQueue());
+    // The list area says when it is empty after a run, or when the filter hides every row.
+    connect(&m_filterBox->filter(), &QAbstractItemModel::modelReset, this, &TForm1::showEmptyList);
+    connect(&m_filterBox->filter(), &ResultFilter::filterChanged, this, &TForm1::showEmptyList);
+    connect(&m_filterBox->filter(), &QAbstractItemModel::rowsInserted, this, &TForm1::showEmptyList);
+    connect(&m_filterBox->filter(), &QAbstractItemModel::rowsRemoved, this, &TForm1::showEmptyList);
 
     m_ui->Button_Search1->setEnabled(run.searchEnabled());
     connect(&run, &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
@@ -286,7 +296,16 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
             showPanelDetail();
         }
     });
+    connect(&run, &SearchRun::runningChanged, this, [this](bool running) {
+        if (running) {
+            m_runEnded = false;
+            showEmptyList();
+        }
+    });
     connect(&run, &SearchRun::runEnded, this, [this](const RunOutcome& outcome) {
+        m_runEnded = true;
+        m_lastOutcome = outcome;
+        showEmptyList();
         const bool stopped = outcome.kind == RunOutcome::Kind::Challenge ||
                              outcome.kind == RunOutcome::Kind::EmptySkeleton ||
                              outcome.kind == RunOutcome::Kind::NoMorePages;
@@ -356,6 +375,14 @@ void TForm1::bindEvents()
     connect(m_ui->ComboBox_WangSu, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox_EngineChange);
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(m_ui->ComboBox_Search, &QComboBox::editTextChanged, this, &TForm1::ComboBox_SearchChange);
+    // The history is offered by the drop-down list, not completed into what is being typed.
+    m_ui->ComboBox_Search->setCompleter(nullptr);
+    for (QWidget* queryBox :
+         {static_cast<QWidget*>(m_ui->ComboBox_Search), static_cast<QWidget*>(m_ui->ComboBox_Search->lineEdit())}) {
+        queryBox->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(queryBox, &QWidget::customContextMenuRequested, this,
+                [this, queryBox](const QPoint& at) { showQueryBoxMenu(queryBox->mapToGlobal(at)); });
+    }
     connect(&m_session->browser(), &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2, Qt::DirectConnection);
 
     // Clicks on pictures and labels, focus and double clicks have no signal of their own.
@@ -612,9 +639,55 @@ template <typename Step> void TForm1::reportErrors(Step&& step)
 
 void TForm1::Button_Search1Click()
 {
+    const QString query = m_ui->ComboBox_Search->currentText();
+    if (IsBlankQuery(query)) {
+        // Nothing to search for: the engine is left alone, and the box is where to type.
+        m_session->status().setActivity(BlankQueryText());
+        m_ui->ComboBox_Search->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     m_otherEnginesHint.clear();
     reportErrors([this] { applyEngineChoice(); });
-    m_session->startSearch(m_ui->ComboBox_Search->currentText());
+    if (m_history.add(query))
+        showHistory(true);
+    m_session->startSearch(query);
+}
+
+void TForm1::showHistory(bool store)
+{
+    // The box keeps what is typed in it; its list is the history, newest first.
+    QComboBox* box = m_ui->ComboBox_Search;
+    const QSignalBlocker quiet(box);
+    const QString typed = box->currentText();
+    box->clear();
+    box->addItems(m_history.queries());
+    box->setCurrentIndex(-1);
+    box->setEditText(typed);
+    if (store && m_settings)
+        m_history.store(*m_settings);
+}
+
+void TForm1::showQueryBoxMenu(const QPoint& where)
+{
+    QLineEdit* edit = m_ui->ComboBox_Search->lineEdit();
+    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+    menu->setObjectName(QStringLiteral("Menu_QueryBox"));
+    menu->addSeparator();
+    QAction* clear = menu->addAction(QStringLiteral("清除历史"));
+    clear->setObjectName(QStringLiteral("MenuItem_ClearHistory"));
+    clear->setEnabled(!m_history.queries().isEmpty());
+    connect(clear, &QAction::triggered, this, [this] {
+        m_history.clear();
+        showHistory(true);
+    });
+    menu->exec(where);
+}
+
+void TForm1::showEmptyList()
+{
+    const QString text = EmptyListText(m_runEnded, m_lastOutcome, m_session->results().count(),
+                                       m_filterBox->filter().rowCount(), m_filterBox->filter().words().join(u' '));
+    m_ui->ListBox_Title->setEmptyText(text);
 }
 
 void TForm1::WebBrowser1DownloadComplete(quint64 navigation)
@@ -684,10 +757,8 @@ void TForm1::ComboBox_SearchChange()
 
 void TForm1::ComboBox_SearchDblClick()
 {
-    reportErrors([this] {
-        m_ui->ComboBox_Search->clear();
-        m_ui->ComboBox_Search->clearEditText();
-    });
+    // The text goes; the history stays ("清除历史" in the box's menu empties it).
+    reportErrors([this] { m_ui->ComboBox_Search->clearEditText(); });
 }
 
 void TForm1::Label2Click()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "search/PageTimer.h"
+#include "search/QueryInput.h"
+#include "search/SearchRun.h"
 #include "window/Desktop.h"
 
 #include <QAbstractButton>
@@ -107,6 +109,10 @@ private:
     void openRow(int row);
     // The result list's menu, opened from the keyboard.
     void showResultMenu();
+    // The query box's list shows the history; stored in the settings when asked.
+    void showHistory(bool store);
+    void showQueryBoxMenu(const QPoint& where);
+    void showEmptyList();
     // Gives the run the engines chosen, each on its host.
     void applyEngineChoice();
     void showPanelDetail();
@@ -130,6 +136,9 @@ private:
     QPointer<QAbstractButton> m_defaultButton;
     std::unique_ptr<QSettings> m_settings;
     QString m_testHost;
+    QueryHistory m_history;
+    bool m_runEnded = false;
+    RunOutcome m_lastOutcome;
     // Said under the reason when a run on one engine ended because that engine stopped.
     QString m_otherEnginesHint;
 };

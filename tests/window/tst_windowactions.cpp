@@ -453,8 +453,10 @@ void TestWindowActions::enterInQueryBoxStartsSearch()
 
     QCOMPARE(window.browser->navigations(), QStringList{SearchAddress(u"search.test"_s, u"a中"_s)});
     QVERIFY(!window.searchButton()->isEnabled());
-    // The query is never added to the box's own list.
-    QCOMPARE(window.queryBox()->count(), 0);
+    // The query searched heads the box's list, the history, and the box still shows it.
+    QCOMPARE(window.queryBox()->count(), 1);
+    QCOMPARE(window.queryBox()->itemText(0), u"a中"_s);
+    QCOMPARE(window.queryBox()->currentText(), u"a中"_s);
 
     // The button stays the default one after the focus has moved on.
     window.list("ListBox_Title")->setFocus();
