@@ -135,9 +135,11 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
     m_ui->Label6->setText(QStringLiteral("Pellinor ") + build::HomeSiteDomain);
     m_ui->Label7->setText(build::ContactMail);
     // Labels size themselves to their text, as the platform's labels do: the faces standing in for the
-    // stored fonts run wider, and the build values may be long.
-    for (QLabel* label : {m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label6, m_ui->Label7})
-        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    // stored fonts run wider and taller (a cut descender), and the build values may be long.
+    for (QLabel* label : {m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label6, m_ui->Label7,
+                          m_ui->Label_Engine, m_ui->Label_Browser, m_ui->Label_Filter})
+        label->resize(std::max(label->width(), label->sizeHint().width()),
+                      std::max(label->height(), label->sizeHint().height()));
     m_ui->StatusBar1Panel1->setText(QStringLiteral("Pellinor QQ群:") + build::ChatGroupNumber);
 
     bindSearch(std::move(browser), std::move(timer));

@@ -176,7 +176,7 @@ void TestMainWindow::controls_data()
     row("ListBox_Title", "GroupBox2", {2, 40, 769, 263}, {}, yahei, 16);
     row("GroupBox1", "TabSheet2", {0, 0, 773, 394}, {}, song, 12);
     row("Label5", "GroupBox1", {104, 64, 108, 12}, u"Kestrova"_s, song, 12);
-    // Labels other than Label1 grow to fit their text, as the platform's do: only their width may differ.
+    // Labels other than Label1 grow to fit their text, as the platform's do: only their size may differ.
     row("Label6", "GroupBox1", {104, 88, 138, 12}, u"Pellinor "_s + build::HomeSiteDomain, song, 12);
     row("Label7", "GroupBox1", {104, 112, 90, 12}, build::ContactMail, song, 12);
     row("Memo1", "GroupBox1", {104, 144, 481, 185}, {}, song, 12);
@@ -205,7 +205,8 @@ void TestMainWindow::controls()
     QCOMPARE(widget->parentWidget()->objectName(), parent);
     if (qobject_cast<QLabel*>(widget) && name.startsWith(u"Label"_s) && name != u"Label1") {
         QCOMPARE(widget->pos(), geometry.topLeft());
-        QCOMPARE(widget->height(), geometry.height());
+        QVERIFY(widget->height() >= geometry.height());
+        QVERIFY(widget->height() >= widget->sizeHint().height());
         QVERIFY(widget->width() >= geometry.width());
         QVERIFY(widget->width() >= widget->sizeHint().width());
     } else {
