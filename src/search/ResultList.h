@@ -14,7 +14,7 @@ struct ResultRow
     QString address;     // the absolute address it opens
     int page = 0;        // the result page it came from, 1 for the first
     bool titled = false; // a link inside a heading gave it its text
-    QString engine{};    // the engine whose result page listed it ("bing", "so", "sogou")
+    QString engine{};    // the name of the engine whose result page listed it
 };
 
 // The line a row is listed, copied and saved as: its text, "<|>", its address. The one place the line is

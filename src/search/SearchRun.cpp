@@ -1,13 +1,12 @@
 #include "search/SearchRun.h"
 
 #include "browser/WebBrowser.h"
-#include "search/BingEngine.h"
-#include "search/EnginePages.h"
 #include "search/FailureText.h"
 #include "search/PageTimer.h"
 #include "search/ResultList.h"
 #include "search/StatusLine.h"
 #include "search/UniqueLineList.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -72,7 +71,7 @@ SearchRun::SearchRun(WebBrowser& browser, ResultList& results, UniqueLineList& p
     : QObject(parent), m_browser(browser), m_results(results), m_pageQueue(pageQueue), m_status(status), m_timer(timer),
       m_pumpEvents([] { QCoreApplication::processEvents(); })
 {
-    setEngine(std::make_unique<BingEngine>());
+    setEngine(EngineRegistry::instance().make(EngineRegistry::instance().defaultName()));
 }
 
 void SearchRun::setEngine(std::unique_ptr<EngineProfile> engine)

@@ -87,7 +87,7 @@ public:
     SearchRun(WebBrowser& browser, ResultList& results, UniqueLineList& pageQueue, StatusLine& status, PageTimer& timer,
               QObject* parent = nullptr);
 
-    // The engine searches go to (Bing unless set); takes effect at the next search.
+    // The engine searches go to (the registry's first unless set); takes effect at the next search.
     void setEngine(std::unique_ptr<EngineProfile> engine);
     // Engines a search goes through one after another, into one list; an engine that stops (a check, an
     // empty page, page 1 again, a first page that fails) ends only its own part.

@@ -7,6 +7,7 @@
 #include "search/QueryInput.h"
 #include "search/ResultFilter.h"
 #include "search/SearchSession.h"
+#include "search/engines/EngineRegistry.h"
 #include "window/Anchors.h"
 #include "window/BuildValues.h"
 #include "window/GetLinks.h"
@@ -17,6 +18,7 @@
 #include "window/SpreadLabel.h"
 #include "window/StatusPanel.h"
 #include "window/StoredFaces.h"
+#include "window/UnreadableSettings.h"
 #include "window/WindowSettings.h"
 
 #include <QAccessible>
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -42,11 +45,13 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace kestrova {
 
@@ -57,10 +62,10 @@ constexpr int storedWidth = 781;
 // "打开" and Enter open every selected row, up to this many.
 constexpr int maxRowsOpenedAtOnce = 20;
 
-// The engine selector's entries, in its order.
+// The engine selector's entries, in its order: the registry's engines, then every one in turn.
 QStringList engineChoices()
 {
-    return {QStringLiteral("bing"), QStringLiteral("so"), QStringLiteral("sogou"), QStringLiteral("all")};
+    return EngineRegistry::instance().names() << allEngines.toString();
 }
 
 // A list box's fixed item height.
@@ -142,6 +147,7 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
                       std::max(label->height(), label->sizeHint().height()));
     m_ui->StatusBar1Panel1->setText(QStringLiteral("Pellinor QQ群:") + build::ChatGroupNumber);
 
+    fillEngineSelector();
     bindSearch(std::move(browser), std::move(timer));
     fitSelectors();
     anchorControls();
@@ -171,6 +177,22 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
 {
     // Stored again only once both selectors show what was read.
     m_settings.reset();
+    m_listSaving->rememberIn(nullptr);
+    // A file QSettings cannot read back would lose the user's lines at the first change: it goes aside first,
+    // and the window starts from the defaults in a new one.
+    const QString file = settings->fileName();
+    if (const auto setAside = SetAsideUnreadableSettings(file, QDate::currentDate())) {
+        if (setAside->movedTo.isEmpty()) {
+            sayOnceShown(
+                QStringLiteral("设置文件无法读取，也无法改名移开（%1）：\n%2\n本次使用默认设置，不会改写这个文件。")
+                    .arg(setAside->failure, QDir::toNativeSeparators(file)));
+            return;
+        }
+        sayOnceShown(QStringLiteral("设置文件无法读取，已改名保存为：\n%1\n本次使用默认设置。")
+                         .arg(QDir::toNativeSeparators(setAside->movedTo)));
+        // What it read of the old file goes with it.
+        settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    }
     const SearchChoices choices = LoadSearchChoices(*settings);
     const int engine = engineChoices().indexOf(choices.engine);
     m_ui->ComboBox_Engine->setCurrentIndex(engine < 0 ? 0 : engine);
@@ -178,6 +200,29 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
     m_history.load(*settings);
     m_settings = std::move(settings);
     showHistory(false);
+    m_listSaving->rememberIn(m_settings.get());
+}
+
+void TForm1::fillEngineSelector()
+{
+    const EngineRegistry& registry = EngineRegistry::instance();
+    const QStringList names = registry.displayNames();
+    m_ui->ComboBox_Engine->addItems(names);
+    m_ui->ComboBox_Engine->addItem(QStringLiteral("全部"));
+    m_ui->ComboBox_Engine->setAccessibleDescription(
+        QStringLiteral("在哪个搜索引擎查询：%1，或全部依次查询").arg(names.join(QStringLiteral("、"))));
+    if (registry.refused().isEmpty())
+        return;
+    // A definition file of the user's that was refused is said once, at start: in the status bar's tooltip
+    // and in a message, each with the file, the key and the reason.
+    QStringList lines;
+    for (const DefinitionRefusal& refusal : registry.refused())
+        lines << QStringLiteral("%1：%2%3")
+                     .arg(QDir::toNativeSeparators(refusal.path),
+                          refusal.key.isEmpty() ? QString() : refusal.key + QStringLiteral("："), refusal.reason);
+    const QString text = QStringLiteral("以下搜索引擎定义文件未被采用：\n") + lines.join(u'\n');
+    m_ui->StatusBar1Panel1->setToolTip(text);
+    QTimer::singleShot(0, this, [this, text] { m_desktop->showMessage(this, text); });
 }
 
 void TForm1::ComboBox_EngineChange()
@@ -185,19 +230,21 @@ void TForm1::ComboBox_EngineChange()
     if (!m_settings)
         return;
     const int engine = m_ui->ComboBox_Engine->currentIndex();
-    StoreSearchChoices(*m_settings,
-                       {engineChoices().value(engine, QStringLiteral("bing")), m_ui->ComboBox_WangSu->currentText()});
+    StoreSearchChoices(*m_settings, {engineChoices().value(engine, EngineRegistry::instance().defaultName()),
+                                     m_ui->ComboBox_WangSu->currentText()});
 }
 
 void TForm1::applyEngineChoice()
 {
-    auto engines = makeEngineProfiles(engineChoices().value(m_ui->ComboBox_Engine->currentIndex()));
+    const EngineRegistry& registry = EngineRegistry::instance();
+    auto engines = registry.makeChoice(engineChoices().value(m_ui->ComboBox_Engine->currentIndex()));
     if (engines.empty())
-        engines = makeEngineProfiles(QStringLiteral("bing"));
+        engines = registry.makeChoice(registry.defaultName());
+    // The build's search host is the default engine's.
     for (const auto& engine : engines) {
         if (!m_testHost.isEmpty())
             engine->setHost(m_testHost);
-        else if (engine->name() == QStringLiteral("bing"))
+        else if (engine->name() == registry.defaultName())
             engine->setHost(build::SearchHost);
     }
     m_session->run().setEngines(std::move(engines));
@@ -209,6 +256,24 @@ void TForm1::showPanelDetail()
     if (!m_otherEnginesHint.isEmpty())
         detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + m_otherEnginesHint;
     m_ui->StatusBar1Panel0->setDetail(detail);
+}
+
+void TForm1::sayOnceShown(const QString& text)
+{
+    // Over the window, once it stands on the screen.
+    const auto say = [this, text] { m_desktop->showMessage(this, text); };
+    if (isVisible())
+        QTimer::singleShot(0, this, say);
+    else
+        m_sayWhenShown.append(text);
+}
+
+void TForm1::showStatusMessage(const QString& text)
+{
+    // In the run's panel beside the tally, which has room for a path (cut in its middle, whole in the
+    // tooltip); the next search's progress takes the panel back.
+    m_ui->StatusBar1Run->setElideMode(Qt::ElideMiddle);
+    m_ui->StatusBar1Run->setFullText(text);
 }
 
 void TForm1::applyStoredFonts()
@@ -320,7 +385,10 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     // Beside them, what the run is doing ("正在载入 360搜索 第3页 / 共10页"), then how it ended, which stays
     // until the next search; it takes the room the panels leave.
     m_ui->StatusBar1Run->setPlainDescription(m_ui->StatusBar1Run->accessibleDescription());
-    connect(&status, &StatusLine::runTextChanged, m_ui->StatusBar1Run, &StatusPanel::setFullText);
+    connect(&status, &StatusLine::runTextChanged, this, [this](const QString& text) {
+        m_ui->StatusBar1Run->setElideMode(Qt::ElideRight);
+        m_ui->StatusBar1Run->setFullText(text);
+    });
 
     // How far the run is over all its engines, at the right end; hidden while no run is under way.
     m_progress = new QProgressBar(m_ui->StatusBar1);
@@ -359,11 +427,6 @@ void TForm1::showProgress(int permille)
     m_progress->setValue(permille);
     m_progress->setAccessibleDescription(QStringLiteral("已完成 %1%").arg(permille / 10));
     m_progress->show();
-}
-
-void TForm1::showNote(const QString& text)
-{
-    m_ui->StatusBar1Run->setFullText(text);
 }
 
 void TForm1::bindEvents()
@@ -413,6 +476,9 @@ void TForm1::addResultMenu()
     connect(m_open, &QAction::triggered, this, &TForm1::MenuItem_OpenClick);
     connect(m_saveList, &QAction::triggered, this, &TForm1::MenuItem_SaveListClick);
     m_listSaving = new ResultListSaving(this, *m_desktop, m_filterBox->filter());
+    connect(m_listSaving, &ResultListSaving::saved, this, [this](int rows, const QString& path) {
+        showStatusMessage(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
+    });
 
     const auto followSelection = [this] {
         const bool any = m_ui->ListBox_Title->selectionModel()->hasSelection();
@@ -563,6 +629,8 @@ void TForm1::showEvent(QShowEvent* event)
         connect(window, &QWindow::screenChanged, this, &TForm1::showBanner);
     }
     showBanner();
+    for (const QString& text : std::exchange(m_sayWhenShown, {}))
+        QTimer::singleShot(0, this, [this, text] { m_desktop->showMessage(this, text); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

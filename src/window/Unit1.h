@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -48,10 +49,9 @@ public:
     void setSearchHost(const QString& host);
     // Reads the remembered engine and speed from settings and stores them there whenever they change;
     // without it the window remembers nothing. main passes the user's settings, tests a temporary store.
+    // A settings file that cannot be read back as written is first moved aside, and the window says so.
     void rememberChoicesIn(std::unique_ptr<QSettings> settings);
     SearchSession& session() { return *m_session; }
-    // A short note in the status area beside the panels ("已保存 12 行：..."), until the run says more.
-    void showNote(const QString& text);
 
 public slots:
     void Button_Search1Click();
@@ -113,9 +113,15 @@ private:
     void showHistory(bool store);
     void showQueryBoxMenu(const QPoint& where);
     void showEmptyList();
+    // The engine selector's entries from the registry, and the definition files it refused.
+    void fillEngineSelector();
     // Gives the run the engines chosen, each on its host.
     void applyEngineChoice();
     void showPanelDetail();
+    // A message box over the window as soon as it is shown (at once when it already is).
+    void sayOnceShown(const QString& text);
+    // A passing note in the status bar ("已保存 N 行：..."), until the tally changes.
+    void showStatusMessage(const QString& text);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<Desktop> m_desktop;
@@ -141,6 +147,7 @@ private:
     RunOutcome m_lastOutcome;
     // Said under the reason when a run on one engine ended because that engine stopped.
     QString m_otherEnginesHint;
+    QStringList m_sayWhenShown;
 };
 
 } // namespace kestrova

@@ -5,6 +5,7 @@
 #include "search/EngineProfile.h"
 #include "search/ResultList.h"
 #include "search/SearchSession.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -45,7 +46,7 @@ bool load(NetworkBrowser& browser, const QUrl& address)
 
 std::unique_ptr<EngineProfile> engine(const QString& name)
 {
-    std::unique_ptr<EngineProfile> profile = makeEngineProfile(name);
+    std::unique_ptr<EngineProfile> profile = EngineRegistry::instance().make(name);
     if (!profile)
         qFatal("no engine %s", qPrintable(name));
     return profile;
@@ -128,6 +129,8 @@ private slots:
     void fivePagesDeep();
     void builtPagesEnd_data();
     void builtPagesEnd();
+    void everyItemOfAFullPage_data();
+    void everyItemOfAFullPage();
     void refusedRedirectToTheCheckIsTheCheck();
     void allEnginesOneAfterAnother();
 };
@@ -221,7 +224,7 @@ void EngineProfilesTest::classifiesThroughTheParse_data()
     QTest::newRow("360 check") << u"so"_s << u"so/check.html"_s << QByteArray("/s") << PageKind::Challenge
                                << QStringList{};
     QTest::newRow("360 reading Bing's page")
-        << u"so"_s << u"engine/results.html"_s << QByteArray("/s") << PageKind::EmptySkeleton << QStringList{};
+        << u"so"_s << u"bing/results.html"_s << QByteArray("/s") << PageKind::EmptySkeleton << QStringList{};
     // Items in the order the markup lists their kinds: div.vrwrap, then div.rb.
     QTest::newRow("sogou results") << u"sogou"_s << u"sogou/results.html"_s << QByteArray("/web") << PageKind::Results
                                    << sogou1;
@@ -237,7 +240,7 @@ void EngineProfilesTest::classifiesThroughTheParse_data()
     QTest::newRow("sogou empty body") << u"sogou"_s << u"so/empty.html"_s << QByteArray("/web")
                                       << PageKind::EmptySkeleton << QStringList{};
     QTest::newRow("bing on its own page")
-        << u"bing"_s << u"engine/results.html"_s << QByteArray("/search") << PageKind::Results
+        << u"bing"_s << u"bing/results.html"_s << QByteArray("/search") << PageKind::Results
         << QStringList{u"https://soft.example.cn/soft/1201.htm"_s, u"https://down.example.com/soft/88.htm"_s,
                        u"https://www.example.org/kestrova/"_s};
 }
@@ -455,6 +458,64 @@ void EngineProfilesTest::builtPagesEnd()
 
 // The engine's check is a redirect from https down to http, which the browser does not follow: the run
 // says the check, offers the search in a real browser, and loads nothing more.
+void EngineProfilesTest::everyItemOfAFullPage_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("item"); // %1: the item's number
+    QTest::addColumn<QByteArray>("otherItem");
+
+    // The leanest markup of each engine's items, so that 50,000 of them fit under the page size cap. Each
+    // item's true address is .../soft/N.htm behind the engine's redirect.
+    QTest::newRow("360") << u"so"_s
+                         << QByteArray("<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/"
+                                       "link?m=%1\" data-mdurl=\"https://e.cn/soft/%1.htm\">t</a></h3></li>")
+                         << QByteArray("<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/"
+                                       "link?m=%1\" data-url=\"https://e.cn/soft/%1.htm\">t</a></h3></li>");
+    // 5 elements an item, 250,000 in all: far past what the outline kept before.
+    QTest::newRow("sogou") << u"sogou"_s
+                           << QByteArray("<div class=\"vrwrap\"><h3 class=\"vr-title\"><a href=\"/link?url=%1\">t</a>"
+                                         "</h3><p>s</p><div class=\"r-sech\" data-url=\"https://e.cn/soft/%1.htm\">"
+                                         "</div></div>")
+                           << QByteArray(
+                                  "<div class=\"rb\"><h3 class=\"pt\"><a href=\"/link?url=%1\">t</a></h3><p>s"
+                                  "</p><div class=\"r-sech\" data-url=\"https://e.cn/soft/%1.htm\"></div></div>");
+}
+
+// A page of 50,000 results is read whole, each item's address from within the item, in one pass.
+void EngineProfilesTest::everyItemOfAFullPage()
+{
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, item);
+    QFETCH(QByteArray, otherItem);
+    constexpr int items = 50'000;
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body><div>";
+    QStringList expected;
+    for (int i = 0; i < items; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        page += QByteArray(i % 2 ? otherItem : item).replace("%1", number);
+        expected << u"https://e.cn/soft/%1.htm"_s.arg(i);
+    }
+    page += "</div></body></html>";
+    QVERIFY2(page.size() < NetworkBrowser::maximumPageSize, qPrintable(QString::number(page.size())));
+
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.route("/full", HttpResponse::html(page));
+    NetworkBrowser browser;
+    QVERIFY(load(browser, server.url(u"/full"_s)));
+    QCOMPARE(browser.linkCount(), items);
+    const std::unique_ptr<EngineProfile> profile = ::engine(engine);
+    QCOMPARE(profile->classify(browser), PageKind::Results);
+    const QStringList addresses = profile->resultAddresses(browser);
+    QCOMPARE(addresses.size(), items);
+    // Items of two kinds are read kind by kind, as the engine's markup lists them.
+    QStringList sorted = addresses;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(sorted, expected);
+    QCOMPARE(profile->trueAddresses(browser).size(), items);
+}
+
 void EngineProfilesTest::refusedRedirectToTheCheckIsTheCheck()
 {
     if (!QSslSocket::supportsSsl())
@@ -486,7 +547,7 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
         QSKIP("no TLS backend");
     LocalEngine local;
     QVERIFY(local.listen(true));
-    local.server.route("/search", HttpResponse::html(fixture(u"engine/results.html"_s)));
+    local.server.route("/search", HttpResponse::html(fixture(u"bing/results.html"_s)));
     local.server.route("/s", [](const HttpRequest& request) {
         const int number = queryNumberOf(request, u"pn"_s);
         return HttpResponse::html(number <= 1 ? fixture(u"so/results.html"_s) : laterPage(u"so"_s, number));
@@ -495,7 +556,7 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
                                                       "/antispider/?from=%2Fweb"));
 
     EngineRun run(u"bing"_s, local.host());
-    run.session.run().setEngines(makeEngineProfiles(u"all"_s));
+    run.session.run().setEngines(EngineRegistry::instance().makeChoice(u"all"_s));
     run.session.run().setSearchHost(local.host());
     QCOMPARE(run.session.run().engineCount(), 3);
     QSignalSpy progress(&run.session.run(), &SearchRun::progressChanged);
