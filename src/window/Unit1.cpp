@@ -579,8 +579,11 @@ void TForm1::fitSelectors()
         const int needed = widest + 28;
         if (!box->property("kestrovaStoredWidth").isValid())
             box->setProperty("kestrovaStoredWidth", box->width());
-        box->resize(std::max(box->property("kestrovaStoredWidth").toInt(), needed), box->height());
-        box->view()->setMinimumWidth(box->width());
+        // An engine of the user's with a very long name keeps the row inside its group: the box stops at a
+        // quarter of the stored width, and its list still shows every name whole.
+        const int most = std::max(box->property("kestrovaStoredWidth").toInt(), storedWidth / 4);
+        box->resize(std::clamp(needed, box->property("kestrovaStoredWidth").toInt(), most), box->height());
+        box->view()->setMinimumWidth(std::max(box->width(), needed));
     }
     const int gap = 16;
     m_ui->Label_Browser->move(m_ui->ComboBox_Engine->geometry().right() + 1 + gap, m_ui->Label_Browser->y());
