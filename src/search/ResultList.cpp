@@ -28,8 +28,16 @@ QString ToolTip(const ResultRow& row)
 
 } // namespace
 
+bool ResultList::isWebAddress(const QString& address)
+{
+    const QUrl url(address);
+    return url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s) && !url.host().isEmpty();
+}
+
 bool ResultList::append(const ResultRow& row)
 {
+    if (!isWebAddress(row.address))
+        return false;
     QString key = UniqueLineList::foldCase(row.address);
     if (m_rowOfAddress.contains(key))
         return false;

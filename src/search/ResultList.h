@@ -22,8 +22,8 @@ struct ResultRow
 QString ResultLine(const QString& text, const QString& address);
 
 // The run's results: one row per address (letter case ignored, as UniqueLineList folds it), in the order
-// found. A list view shows each row's line on one line (white space runs as one blank); the roles give the
-// row's data, and its tooltip the site and the whole address.
+// found, web addresses only. A list view shows each row's line on one line (white space runs as one blank); the roles
+// give the row's data, and its tooltip the site and the whole address.
 class ResultList : public QAbstractListModel
 {
     Q_OBJECT
@@ -39,8 +39,13 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    // Adds a row unless one with an equal address is held; returns whether it did.
+    // Adds a row unless one with an equal address is held, or its address is no web address; returns
+    // whether it did.
     bool append(const ResultRow& row);
+    // Whether an address may be a row: http or https with a host. Whatever a page or an engine's attributes
+    // say, a row is a page to open in a web browser, in the window, in the terminal's output and in a saved
+    // list alike; a script address there is one a reader downstream may run.
+    static bool isWebAddress(const QString& address);
     // The row held for this address (letter case ignored), or -1.
     int rowOf(const QString& address) const;
     // Gives a row the text of a heading link: the row keeps its address, position and selection. Throws

@@ -9,8 +9,13 @@
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace kestrova::test;
@@ -39,6 +44,8 @@ private slots:
     void replayAgreesWithTheServedRun();
     void replayPager_data();
     void replayPager();
+    void replayReadsOnlyAPage_data();
+    void replayReadsOnlyAPage();
 };
 
 namespace {
@@ -566,6 +573,50 @@ void TestKestrovaFind::replayPager()
     QStringList printed = QString::fromUtf8(finished.out).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(printed, next);
     QCOMPARE(finished.status, next.isEmpty() ? 1 : 0);
+}
+
+void TestKestrovaFind::replayReadsOnlyAPage_data()
+{
+    QTest::addColumn<QString>("path"); // {t}: a temporary folder holding "fifo", "cap" and "over"
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+
+    // Nothing a path names may make the replay wait or read without end.
+    QTest::newRow("a folder") << u"{t}"_s << 2 << u"not a regular file"_s;
+#ifndef Q_OS_WIN
+    QTest::newRow("an endless device") << u"/dev/zero"_s << 2 << u"not a regular file"_s;
+    QTest::newRow("a FIFO with no writer") << u"{t}/fifo"_s << 2 << u"not a regular file"_s;
+#endif
+    // Bounded as a served page: the cap is a page, a byte more is a page too large.
+    QTest::newRow("a page at the size cap") << u"{t}/cap"_s << 1 << u"搜索引擎没有返回结果页"_s;
+    QTest::newRow("a page over the size cap") << u"{t}/over"_s << 1 << u"页面过大"_s;
+    QTest::newRow("no such file") << u"{t}/missing"_s << 1 << u"cannot read"_s;
+}
+
+void TestKestrovaFind::replayReadsOnlyAPage()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+#ifndef Q_OS_WIN
+    QVERIFY(::mkfifo(QFile::encodeName(folder.filePath(u"fifo"_s)).constData(), 0600) == 0);
+#endif
+    constexpr qint64 cap = 8 * 1024 * 1024;
+    for (const auto& [name, size] : {std::pair{u"cap"_s, cap}, std::pair{u"over"_s, cap + 1}}) {
+        QFile page(folder.filePath(name));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        const QByteArray start = "<!DOCTYPE html><p>";
+        QVERIFY(page.write(start + QByteArray(size - start.size(), 'x')) == size);
+    }
+    path.replace(u"{t}"_s, folder.path());
+
+    const Finished finished =
+        runFind({u"--engine"_s, u"so"_s, u"--from-file"_s, path, u"--address"_s, u"https://www.so.com/s?q=kestrova"_s});
+    QVERIFY2(finished.status == status, endOf(finished));
+    QVERIFY2(QString::fromUtf8(finished.err).contains(said), endOf(finished));
+    QVERIFY(finished.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestKestrovaFind)
