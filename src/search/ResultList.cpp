@@ -44,6 +44,8 @@ bool ResultList::append(const ResultRow& row)
     const int at = count();
     beginInsertRows({}, at, at);
     m_rows.append(row);
+    if (m_rows.last().engines.isEmpty() && !row.engine.isEmpty())
+        m_rows.last().engines = {row.engine};
     key.squeeze(); // folding sizes its buffer for the worst case
     m_rowOfAddress.insert(std::move(key), at);
     endInsertRows();
@@ -63,6 +65,17 @@ void ResultList::retitle(int row, const QString& text)
     m_rows[row].titled = true;
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {Qt::DisplayRole, TextRole, TitledRole, LineRole});
+}
+
+void ResultList::addEngine(int row, const QString& engine)
+{
+    if (row < 0 || row >= count())
+        throw std::out_of_range("list index out of bounds");
+    if (engine.isEmpty() || m_rows[row].engines.contains(engine))
+        return;
+    m_rows[row].engines.append(engine);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {EngineRole});
 }
 
 const ResultRow& ResultList::at(int row) const

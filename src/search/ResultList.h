@@ -4,17 +4,19 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kestrova {
 
 // One download page the run found.
 struct ResultRow
 {
-    QString text;        // the link's visible text, as the page gave it
-    QString address;     // the absolute address it opens
-    int page = 0;        // the result page it came from, 1 for the first
-    bool titled = false; // a link inside a heading gave it its text
-    QString engine{};    // the engine whose result page listed it ("bing", "so", "sogou")
+    QString text;          // the link's visible text, as the page gave it
+    QString address;       // the absolute address it opens
+    int page = 0;          // the result page it came from, 1 for the first
+    bool titled = false;   // a link inside a heading gave it its text
+    QString engine{};      // the engine whose result page listed it first ("bing", "so", "sogou")
+    QStringList engines{}; // every engine that listed it, in the order they did; engine alone when empty
 };
 
 // The line a row is listed, copied and saved as: its text, "<|>", its address. The one place the line is
@@ -51,6 +53,8 @@ public:
     // Gives a row the text of a heading link: the row keeps its address, position and selection. Throws
     // std::out_of_range.
     void retitle(int row, const QString& text);
+    // Notes that one more engine listed a row's address (once for each engine). Throws std::out_of_range.
+    void addEngine(int row, const QString& engine);
     int count() const { return int(m_rows.size()); }
     // Throws std::out_of_range for a row outside the list.
     const ResultRow& at(int row) const;

@@ -47,10 +47,11 @@ void TestFindCommandLine::accepted_data()
                            << host;
     QTest::newRow("lines") << QStringList{u"--format=lines"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Lines
                            << host;
-    QTest::newRow("json") << QStringList{u"-f"_s, u"json"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Json << host;
+    QTest::newRow("json") << QStringList{u"-f"_s, u"json"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Json
+                          << host;
     QTest::newRow("urls") << QStringList{u"--urls"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Urls << host;
-    QTest::newRow("host with port") << QStringList{u"--host"_s, u"127.0.0.1:8443"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0
-                                    << RowFormat::Tsv << u"127.0.0.1:8443"_s;
+    QTest::newRow("host with port") << QStringList{u"--host"_s, u"127.0.0.1:8443"_s, u"qt"_s} << u"qt"_s << u"中等"_s
+                                    << 0 << RowFormat::Tsv << u"127.0.0.1:8443"_s;
 }
 
 void TestFindCommandLine::accepted()
@@ -73,6 +74,7 @@ void TestFindCommandLine::refused_data()
 
     QTest::newRow("no words") << QStringList{} << u"No words"_s;
     QTest::newRow("options but no words") << QStringList{u"--pages"_s, u"2"_s} << u"No words"_s;
+    QTest::newRow("blank words") << QStringList{u" "_s, u"\t\n"_s} << u"No words"_s;
     QTest::newRow("unknown option") << QStringList{u"--colour"_s} << u"colour"_s;
     QTest::newRow("option without its value") << QStringList{u"--pages"_s} << u"pages"_s;
     QTest::newRow("unknown speed") << QStringList{u"--speed"_s, u"turbo"_s} << u"turbo"_s;
