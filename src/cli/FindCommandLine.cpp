@@ -155,11 +155,13 @@ QString FindCommandLine::helpText() const
     if (!arguments.isEmpty() && text.startsWith(usage + arguments.first()))
         text.replace(usage.size(), arguments.first().size(), QCoreApplication::applicationName());
     return text + u"\nExit status:\n"
-                  "  0    the search ran to its end, whether it found rows or not\n"
-                  "  1    it could not be made (the first result page failed, the engine asked\n"
-                  "       for a check or sent no result page, a saved page could not be read),\n"
-                  "       or the rows could not be written\n"
-                  "  2    the options or words were refused, or --from-file names no regular file\n"
+                  "  0    the run ended normally, also when it found nothing (with --engine all: any\n"
+                  "       engine answered with results)\n"
+                  "  1    the first result page did not load, the search could not start or the engine\n"
+                  "       answered with something other than results (with --engine all: none did);\n"
+                  "       a saved page that cannot be read or is too large; rows that cannot be written\n"
+                  "  2    the options were refused, no words (or blanks only) were given, SSL_CERT_FILE\n"
+                  "       names no PEM certificates, or --from-file names no regular file\n"
                   "  130  interrupted (Ctrl+C)\n"
                   "  141  the reader of the output went away (a closed pipe)\n"_s;
 }
