@@ -271,8 +271,15 @@ std::vector<int> PageOutline::matchesWithin(const Selector& selector, int elemen
 std::vector<PageOutline::ScopedMatches> PageOutline::matchesInScopes(const Selector& scope,
                                                                      const Selector& selector) const
 {
+    return matchesInScopes(allMatches(scope), selector);
+}
+
+std::vector<PageOutline::ScopedMatches> PageOutline::matchesInScopes(const std::vector<int>& scopeMatches,
+                                                                     const Selector& selector) const
+{
     std::vector<ScopedMatches> scopes;
-    for (const int element : allMatches(scope))
+    scopes.reserve(scopeMatches.size());
+    for (const int element : scopeMatches)
         scopes.push_back({element, {}});
     // Both lists in document order, side by side: the scope matches around the match at hand are a stack,
     // the innermost on top.

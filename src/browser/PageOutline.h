@@ -91,6 +91,8 @@ public:
         std::vector<int> matches;
     };
     std::vector<ScopedMatches> matchesInScopes(const Selector& scope, const Selector& selector) const;
+    // The same for scope matches already found (allMatches of the scope, in document order).
+    std::vector<ScopedMatches> matchesInScopes(const std::vector<int>& scopeMatches, const Selector& selector) const;
 
     QString tagName(int element) const;
     // -1 for an element at the top.
