@@ -10,8 +10,10 @@
 //   bench_html_links --peak-memory          peak resident memory of one extraction above the idle process
 #include "ResultPage.h"
 #include "browser/HtmlLinks.h"
+#include "browser/LegacyCodec.h"
 #include "browser/SavedPageBrowser.h"
 #include "search/EngineProfile.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -45,6 +47,25 @@ void BM_ExtractLinks(benchmark::State& state)
     state.counters["page_bytes"] = double(page.size());
 }
 BENCHMARK(BM_ExtractLinks)->Unit(benchmark::kMillisecond);
+
+// The same page served as GBK, as many Chinese download sites still are: the decoding comes first.
+void BM_ExtractLinksGbk(benchmark::State& state)
+{
+    QByteArray utf8 = makeResultPage();
+    utf8.replace("charset=utf-8", "charset=gbk");
+    const QByteArray page = kestrova::LegacyCodec("GBK").encode(QString::fromUtf8(utf8));
+    const QUrl address(QString::fromLatin1(resultPageAddress));
+    qsizetype links = 0;
+    for (auto _ : state) {
+        const kestrova::LinkList list = kestrova::extractLinks(page, address);
+        links = list.size();
+        benchmark::DoNotOptimize(list.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * page.size());
+    state.counters["links"] = double(links);
+    state.counters["page_bytes"] = double(page.size());
+}
+BENCHMARK(BM_ExtractLinksGbk)->Unit(benchmark::kMillisecond);
 
 void BM_PlainLinks(benchmark::State& state)
 {
@@ -90,7 +111,7 @@ void BM_EnginePage(benchmark::State& state, const char* engineName)
     const QByteArray name(engineName);
     const QByteArray page = kestrova::bench::makeEnginePage(name, int(state.range(0)));
     const QString address = kestrova::bench::enginePageAddress(name);
-    const auto engine = kestrova::makeEngineProfile(QString::fromLatin1(name));
+    const auto engine = kestrova::EngineRegistry::instance().make(QString::fromLatin1(name));
     qsizetype items = 0;
     for (auto _ : state)
         items = readItems(*engine, *loaded(page, address));
@@ -103,7 +124,7 @@ void BM_EngineItems(benchmark::State& state, const char* engineName)
     const QByteArray name(engineName);
     const QByteArray page = kestrova::bench::makeEnginePage(name, int(state.range(0)));
     const QString address = kestrova::bench::enginePageAddress(name);
-    const auto engine = kestrova::makeEngineProfile(QString::fromLatin1(name));
+    const auto engine = kestrova::EngineRegistry::instance().make(QString::fromLatin1(name));
     qsizetype items = 0;
     int elements = 0;
     for (auto _ : state) {

@@ -74,4 +74,9 @@ using PageDocument = std::shared_ptr<const ParsedPage>;
 ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {},
                      int maximumElements = PageOutline::defaultMaximumElements);
 
+// The same parse of a page a browser has already decoded and gives back as UTF-8 (its DOM serialized),
+// whose own encoding was `charset` (document.characterSet): its links' queries are sent in that encoding.
+ParsedPage parseDecodedPage(QByteArrayView utf8, const QUrl& address, QByteArrayView charset,
+                            int maximumElements = PageOutline::defaultMaximumElements);
+
 } // namespace kestrova

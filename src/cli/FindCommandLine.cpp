@@ -1,7 +1,7 @@
 #include "cli/FindCommandLine.h"
 
 #include "search/EncodeQuery.h"
-#include "search/EngineProfile.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -32,6 +32,23 @@ bool isSearchHost(const QString& host)
            address.path() == u"/search"_s;
 }
 
+// The engines as --engine takes them: "name (display name), ...", the default first.
+QString engineChoices()
+{
+    QStringList choices;
+    for (const EngineEntry& entry : EngineRegistry::instance().engines())
+        choices << u"%1 (%2)"_s.arg(entry.definition.name, entry.definition.displayName);
+    return choices.join(u", "_s);
+}
+
+QString knownHosts()
+{
+    QStringList hosts;
+    for (const EngineEntry& entry : EngineRegistry::instance().engines())
+        hosts << entry.definition.host;
+    return hosts.join(u", "_s);
+}
+
 } // namespace
 
 FindCommandLine::FindCommandLine(QString defaultHost)
@@ -52,8 +69,12 @@ FindCommandLine::FindCommandLine(QString defaultHost)
           {u"q"_s, u"quiet"_s},
           u"Print no progress or status on a terminal's standard error. Default: off (progress shown on a terminal)."_s),
       m_engine({u"e"_s, u"engine"_s},
-               u"Search with bing, so (360 Search), sogou, or all of them one after another. Default: bing."_s,
-               u"engine"_s, u"bing"_s),
+               u"Search with one engine: %1 (the first is the default), or all of them one after another; "
+               "--engines lists them. Default: %2."_s.arg(engineChoices(), EngineRegistry::instance().defaultName()),
+               u"engine"_s, EngineRegistry::instance().defaultName()),
+      m_engines(u"engines"_s, u"List every engine (name, display name, where it comes from, version, date) and "
+                              "every definition file that was refused."_s),
+      m_explain(u"explain"_s, u"With --from-file: say what each rule of the engine's definition found on the page."_s),
       m_fromFile(u"from-file"_s,
                  u"Harvest this saved result page (a regular file of at most 8 MiB) instead of searching, as if served "
                  "from --address; loads nothing. Default: none (search the engine)."_s,
@@ -66,8 +87,8 @@ FindCommandLine::FindCommandLine(QString defaultHost)
 {
     m_parser.setApplicationDescription(u"Finds software download pages for the words given, as the Kestrova window "
                                        "does, and prints each one as it is found."_s);
-    m_parser.addOptions(
-        {m_speed, m_pages, m_format, m_urls, m_host, m_quiet, m_engine, m_fromFile, m_address, m_pager});
+    m_parser.addOptions({m_speed, m_pages, m_format, m_urls, m_host, m_quiet, m_engine, m_engines, m_fromFile,
+                         m_address, m_pager, m_explain});
     m_parser.addPositionalArgument(u"words"_s, u"The query: the words joined by one blank."_s, u"words..."_s);
 }
 
@@ -84,6 +105,8 @@ FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
         return Result::Help;
     if (m_parser.isSet(m_version))
         return Result::Version;
+    if (m_parser.isSet(m_engines))
+        return Result::ListEngines;
 
     m_options = {};
     m_options.query = m_parser.positionalArguments().join(u' ');
@@ -122,24 +145,36 @@ FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
     if (!isSearchHost(m_options.searchHost))
         return refuse(u"'%1' is not a host name (with an optional port)."_s.arg(m_options.searchHost));
 
+    const EngineRegistry& registry = EngineRegistry::instance();
     m_options.engine = m_parser.value(m_engine);
-    if (!engineNames().contains(m_options.engine) && m_options.engine != u"all"_s)
-        return refuse(u"Unknown engine '%1': use bing, so, sogou or all."_s.arg(m_options.engine));
+    if (!registry.entry(m_options.engine) && m_options.engine != allEngines)
+        return refuse(u"Unknown engine '%1': use %2 or all."_s.arg(m_options.engine, registry.names().join(u", "_s)));
 
     m_options.pager = m_parser.isSet(m_pager);
+    m_options.explain = m_parser.isSet(m_explain);
     if (m_parser.isSet(m_fromFile)) {
         m_options.fromFile = m_parser.value(m_fromFile);
         const QUrl address(m_parser.value(m_address), QUrl::StrictMode);
         if (!address.isValid() || (address.scheme() != u"http"_s && address.scheme() != u"https"_s) ||
             address.host().isEmpty())
             return refuse(u"--from-file needs --address with the http(s) address the page was served from."_s);
-        if (m_options.engine == u"all"_s)
-            return refuse(u"--from-file reads a page of one engine: name it with --engine bing, so or sogou."_s);
+        if (m_options.engine == allEngines)
+            return refuse(u"--from-file reads a page of one engine: name it with --engine %1."_s.arg(
+                registry.names().join(u", "_s)));
+        if (!m_parser.isSet(m_engine)) {
+            // The page's engine is the one whose host served it.
+            m_options.engine = registry.nameForHost(address.host());
+            if (m_options.engine.isEmpty())
+                return refuse(u"No engine serves %1: give --engine, or an --address on one of %2."_s.arg(address.host(),
+                                                                                                         knownHosts()));
+        }
+        if (m_options.pager && m_options.explain)
+            return refuse(u"--pager and --explain cannot be used together."_s);
         m_options.address = m_parser.value(m_address);
         return Result::Run; // no words: the page is the search
     }
-    if (m_parser.isSet(m_address) || m_options.pager)
-        return refuse(u"--address and --pager go with --from-file."_s);
+    if (m_parser.isSet(m_address) || m_options.pager || m_options.explain)
+        return refuse(u"--address, --pager and --explain go with --from-file."_s);
     // Blanks alone would go to the engine as a search for nothing.
     if (m_options.query.trimmed().isEmpty())
         return refuse(u"No words to search for: give the query as words after the options."_s);

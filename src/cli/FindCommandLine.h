@@ -18,11 +18,12 @@ struct FindOptions
     int pageLimit = 0; // 0: every page the first one queues
     RowFormat format = RowFormat::Tsv;
     QString searchHost;
-    bool hostGiven = false;                  // --host: every engine of the run asks that host
-    QString engine = QStringLiteral("bing"); // bing, so, sogou or all
-    QString fromFile;                        // a saved result page to harvest offline instead of searching
-    QString address;                         // the address that page was served from
-    bool pager = false;                      // print the addresses the page would queue next instead of its rows
+    bool hostGiven = false; // --host: every engine of the run asks that host
+    QString engine;         // a name of the engine registry, or "all"
+    QString fromFile;       // a saved result page to harvest offline instead of searching
+    QString address;        // the address that page was served from
+    bool pager = false;     // print the addresses the page would queue next instead of its rows
+    bool explain = false;   // say what each rule of the definition found on the page
     bool quiet = false;
 };
 
@@ -30,7 +31,7 @@ struct FindOptions
 class FindCommandLine
 {
 public:
-    enum class Result { Run, Help, Version, UsageError };
+    enum class Result { Run, Help, Version, ListEngines, UsageError };
 
     explicit FindCommandLine(QString defaultHost);
 
@@ -53,6 +54,8 @@ private:
     QCommandLineOption m_host;
     QCommandLineOption m_quiet;
     QCommandLineOption m_engine;
+    QCommandLineOption m_engines;
+    QCommandLineOption m_explain;
     QCommandLineOption m_fromFile;
     QCommandLineOption m_address;
     QCommandLineOption m_pager;

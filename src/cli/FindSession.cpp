@@ -2,6 +2,7 @@
 
 #include "browser/NetworkBrowser.h"
 #include "cli/RowFormat.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,12 +13,13 @@ namespace kestrova::cli {
 
 void ConfigureEngines(SearchRun& run, const FindOptions& options)
 {
-    auto engines = makeEngineProfiles(options.engine);
+    const EngineRegistry& registry = EngineRegistry::instance();
+    auto engines = registry.makeChoice(options.engine);
     if (engines.empty())
-        engines = makeEngineProfiles(u"bing"_s);
-    // The built-in host is Bing's; one given on the command line is every engine's.
+        engines = registry.makeChoice(registry.defaultName());
+    // The build's search host is the default engine's; one given on the command line is every engine's.
     for (const auto& engine : engines)
-        if (options.hostGiven || engine->name() == u"bing"_s)
+        if (options.hostGiven || engine->name() == registry.defaultName())
             engine->setHost(options.searchHost);
     run.setEngines(std::move(engines));
 }

@@ -15,7 +15,7 @@ struct ResultRow
     QString address;       // the absolute address it opens
     int page = 0;          // the result page it came from, 1 for the first
     bool titled = false;   // a link inside a heading gave it its text
-    QString engine{};      // the engine whose result page listed it first ("bing", "so", "sogou")
+    QString engine{};      // the name of the engine whose result page listed it first
     QStringList engines{}; // every engine that listed it, in the order they did; engine alone when empty
 };
 

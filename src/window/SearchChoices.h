@@ -6,11 +6,12 @@ class QSettings;
 
 namespace kestrova {
 
-// The two choices the window remembers between runs, and nothing else: the engine ("bing", "so", "sogou" or
-// "all") and the network speed as its selector shows it. A missing or unreadable value means the default.
+// The two choices the window remembers between runs, and nothing else: the engine (a name of the registry,
+// or "all") and the network speed as its selector shows it. A missing or unreadable value means the default
+// (the registry's first engine).
 struct SearchChoices
 {
-    QString engine = QStringLiteral("bing");
+    QString engine;
     QString speed = QStringLiteral("中等");
 };
 

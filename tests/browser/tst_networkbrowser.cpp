@@ -107,6 +107,8 @@ private slots:
     void documentLinks_data();
     void documentLinks();
     void charsetFromHeader();
+    void legacyPagesAsTheStandardReadsThem_data();
+    void legacyPagesAsTheStandardReadsThem();
     void redirectResolvesAgainstFinalAddress();
     void failedLoads_data();
     void failedLoads();
@@ -316,6 +318,54 @@ void NetworkBrowserTest::charsetFromHeader()
     QVERIFY(waitIdle(*m_browser));
     QCOMPARE(m_browser->linkCount(), 1);
     QVERIFY(m_browser->innerText(0) != u"迅雷 下载"_s);
+}
+
+void NetworkBrowserTest::legacyPagesAsTheStandardReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("href"); // {o} = origin
+
+    // A page that parses at all is no UTF-16: a UTF-16 label in its <meta> means UTF-8.
+    QTest::newRow("utf-16le in a meta")
+        << "<meta charset=\"utf-16le\"><a href=\"/soft/1.htm?q=\xE8\xBD\xAF\">\xE8\xBD\xAF\xE4\xBB\xB6 "
+           "\xE4\xB8\x8B\xE8\xBD\xBD</a>"_ba
+        << "text/html"_ba << u"软件 下载"_s << u"{o}/soft/1.htm?q=%E8%BD%AF"_s;
+    QTest::newRow("utf-16be in http-equiv")
+        << "<meta http-equiv=Content-Type content=\"text/html; charset=UTF-16BE\"><a href=/soft/2.htm>\xE8\xBD\xAF</a>"_ba
+        << "text/html"_ba << u"软"_s << u"{o}/soft/2.htm"_s;
+    // Big5 with the Hong Kong extensions, its query in Big5 (a character of the extensions as a reference).
+    QTest::newRow("Big5 in the header") << "<a href=\"/soft/3.htm?q=\xA4\x55\x87\x40\">\x87\x40\xA4\x55\x88\x62</a>"_ba
+                                        << "text/html; charset=big5-hkscs"_ba << u"\u43F0下\u00CA\u0304"_s
+                                        << u"{o}/soft/3.htm?q=%A4U%26%2317392%3B"_s;
+    QTest::newRow("EUC-KR, extended Hangul")
+        << "<meta charset=ks_c_5601-1987><a href=/soft/4.htm?q=\x8C\x63>\x8C\x63</a>"_ba
+        << "text/html"_ba << u"똠"_s << u"{o}/soft/4.htm?q=%8Cc"_s;
+    QTest::newRow("gb18030, GB18030-2022")
+        << "<a href=/soft/5.htm?q=\xFE\x59>\xFE\x59\xA6\xD9</a>"_ba
+        << "text/html; charset=gb18030"_ba << u"\u9FB4\uFE10"_s << u"{o}/soft/5.htm?q=%FEY"_s;
+    // A header label that names no encoding is passed over for the page's own <meta>.
+    QTest::newRow("unknown header label")
+        << "<meta charset=gbk><a href=/soft/6.htm>\xC8\xED\xBC\xFE</a>"_ba
+        << "text/html; charset=x-no-such-thing"_ba << u"软件"_s << u"{o}/soft/6.htm"_s;
+    QTest::newRow("koi in a meta") << "<meta charset=koi><a href=/soft/7.htm>\xD3\xCF\xC6\xD4</a>"_ba
+                                   << "text/html"_ba << u"софт"_s << u"{o}/soft/7.htm"_s;
+}
+
+void NetworkBrowserTest::legacyPagesAsTheStandardReadsThem()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, text);
+    QFETCH(QString, href);
+    m_server->route("/legacy", HttpResponse::html(page, contentType));
+
+    m_browser->Navigate(m_server->url(u"/legacy"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(m_browser->linkCount(), 1);
+    QCOMPARE(m_browser->innerText(0), text);
+    QCOMPARE(m_browser->href(0), QString(href).replace(u"{o}"_s, m_server->url(QString()).toString()));
 }
 
 void NetworkBrowserTest::redirectResolvesAgainstFinalAddress()

@@ -95,6 +95,9 @@ void TestFindCommandLine::refused_data()
         << QStringList{u"--from-file=p.html"_s, u"--address=https://www.so.com/s?q=x"_s, u"--engine=all"_s}
         << u"--engine"_s;
     QTest::newRow("pager alone") << QStringList{u"--pager"_s, u"x"_s} << u"--from-file"_s;
+    QTest::newRow("explain alone") << QStringList{u"--explain"_s, u"x"_s} << u"--from-file"_s;
+    QTest::newRow("saved page of no engine's host")
+        << QStringList{u"--from-file=p.html"_s, u"--address=http://a.example/web?query=x"_s} << u"www.so.com"_s;
     QTest::newRow("address alone") << QStringList{u"--address=https://www.so.com/s?q=x"_s, u"x"_s} << u"--from-file"_s;
 }
 
@@ -117,9 +120,14 @@ void TestFindCommandLine::enginesAndReplay_data()
     QTest::newRow("replay") << QStringList{u"--from-file"_s, u"p.html"_s, u"--address"_s, u"https://www.so.com/s?q=x"_s,
                                            u"--engine"_s,    u"so"_s}
                             << u"so"_s << false << u"p.html"_s << u"https://www.so.com/s?q=x"_s << false;
-    QTest::newRow("replay, pager") << QStringList{u"--from-file=p.html"_s, u"--address=http://a.example/web?query=x"_s,
-                                                  u"--pager"_s}
-                                   << u"bing"_s << false << u"p.html"_s << u"http://a.example/web?query=x"_s << true;
+    // Without --engine, the engine is the one whose host served the page.
+    QTest::newRow("replay, pager") << QStringList{u"--from-file=p.html"_s,
+                                                  u"--address=http://www.sogou.com/web?query=x"_s, u"--pager"_s}
+                                   << u"sogou"_s << false << u"p.html"_s << u"http://www.sogou.com/web?query=x"_s
+                                   << true;
+    QTest::newRow("replay, engine of another host of its domain")
+        << QStringList{u"--from-file=p.html"_s, u"--address=https://www.bing.com/search?q=x"_s} << u"bing"_s << false
+        << u"p.html"_s << u"https://www.bing.com/search?q=x"_s << false;
 }
 
 void TestFindCommandLine::enginesAndReplay()

@@ -543,7 +543,7 @@ void TestKestrovaFind::replayAgreesWithTheServedRun_data()
     QTest::addColumn<QString>("fixture");
 
     const QList<std::tuple<QString, QByteArray, QString>> engines{
-        {u"bing"_s, "/search", u"engine"_s}, {u"so"_s, "/s", u"so"_s}, {u"sogou"_s, "/web", u"sogou"_s}};
+        {u"bing"_s, "/search", u"bing"_s}, {u"so"_s, "/s", u"so"_s}, {u"sogou"_s, "/web", u"sogou"_s}};
     for (const auto& [engine, path, folder] : engines) {
         const QDir dir(QStringLiteral(KESTROVA_TEST_DATA "/search/") + folder);
         for (const QString& name : dir.entryList({u"*.html"_s}, QDir::Files, QDir::Name))
@@ -603,7 +603,7 @@ void TestKestrovaFind::replayPager_data()
         << u"sogou"_s << u"sogou/page2.html"_s << sogou + u"&page=2"_s << sogouFromPageTwo;
     QTest::newRow("sogou check: nothing") << u"sogou"_s << u"sogou/antispider.html"_s << sogou << QStringList{};
     QTest::newRow("bing, its pager")
-        << u"bing"_s << u"engine/results.html"_s << u"https://cn.bing.com/search?q=kestrova"_s
+        << u"bing"_s << u"bing/results.html"_s << u"https://cn.bing.com/search?q=kestrova"_s
         << QStringList{u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=11&FORM=PERE"_s,
                        u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=21&FORM=PERE"_s,
                        u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=11&FORM=PORE"_s};

@@ -1,5 +1,5 @@
 #include "browser/HtmlLinks.h"
-#include "search/EngineRedirect.h"
+#include "search/engines/BingClickTracking.h"
 
 #include <QTest>
 

@@ -5,6 +5,7 @@
 #include "search/EngineProfile.h"
 #include "search/ResultList.h"
 #include "search/SearchSession.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -45,7 +46,7 @@ bool load(NetworkBrowser& browser, const QUrl& address)
 
 std::unique_ptr<EngineProfile> engine(const QString& name)
 {
-    std::unique_ptr<EngineProfile> profile = makeEngineProfile(name);
+    std::unique_ptr<EngineProfile> profile = EngineRegistry::instance().make(name);
     if (!profile)
         qFatal("no engine %s", qPrintable(name));
     return profile;
@@ -223,7 +224,7 @@ void EngineProfilesTest::classifiesThroughTheParse_data()
     QTest::newRow("360 check") << u"so"_s << u"so/check.html"_s << QByteArray("/s") << PageKind::Challenge
                                << QStringList{};
     QTest::newRow("360 reading Bing's page")
-        << u"so"_s << u"engine/results.html"_s << QByteArray("/s") << PageKind::EmptySkeleton << QStringList{};
+        << u"so"_s << u"bing/results.html"_s << QByteArray("/s") << PageKind::EmptySkeleton << QStringList{};
     // Items in the order the markup lists their kinds: div.vrwrap, then div.rb.
     QTest::newRow("sogou results") << u"sogou"_s << u"sogou/results.html"_s << QByteArray("/web") << PageKind::Results
                                    << sogou1;
@@ -239,7 +240,7 @@ void EngineProfilesTest::classifiesThroughTheParse_data()
     QTest::newRow("sogou empty body") << u"sogou"_s << u"so/empty.html"_s << QByteArray("/web")
                                       << PageKind::EmptySkeleton << QStringList{};
     QTest::newRow("bing on its own page")
-        << u"bing"_s << u"engine/results.html"_s << QByteArray("/search") << PageKind::Results
+        << u"bing"_s << u"bing/results.html"_s << QByteArray("/search") << PageKind::Results
         << QStringList{u"https://soft.example.cn/soft/1201.htm"_s, u"https://down.example.com/soft/88.htm"_s,
                        u"https://www.example.org/kestrova/"_s};
 }
@@ -546,7 +547,7 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
         QSKIP("no TLS backend");
     LocalEngine local;
     QVERIFY(local.listen(true));
-    local.server.route("/search", HttpResponse::html(fixture(u"engine/results.html"_s)));
+    local.server.route("/search", HttpResponse::html(fixture(u"bing/results.html"_s)));
     local.server.route("/s", [](const HttpRequest& request) {
         const int number = queryNumberOf(request, u"pn"_s);
         return HttpResponse::html(number <= 1 ? fixture(u"so/results.html"_s) : laterPage(u"so"_s, number));
@@ -555,10 +556,12 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
                                                       "/antispider/?from=%2Fweb"));
 
     EngineRun run(u"bing"_s, local.host());
-    run.session.run().setEngines(makeEngineProfiles(u"all"_s));
+    run.session.run().setEngines(EngineRegistry::instance().makeChoice(u"all"_s));
     run.session.run().setSearchHost(local.host());
     QCOMPARE(run.session.run().engineCount(), 3);
     QSignalSpy progress(&run.session.run(), &SearchRun::progressChanged);
+    QSignalSpy said(&run.session.status(), &StatusLine::runTextChanged);
+    QSignalSpy permille(&run.session.status(), &StatusLine::runPermilleChanged);
     run.session.startSearch(u"kestrova 下载"_s);
     QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
     QVERIFY(run.runToTheEnd());
@@ -582,12 +585,44 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
     const QString summary = u"查询完毕：Bing 1页 · 360搜索 5页 · 搜狗 要求验证"_s;
     QCOMPARE(run.outcome().status, summary);
     QCOMPARE(run.outcome().kind, RunOutcome::Kind::Finished);
-    QCOMPARE(run.session.status().activity(), summary);
+    // Panel 0 keeps its own words; the summary is the run's text beside it, and stays.
+    QCOMPARE(run.session.status().activity(), u"查询完毕..."_s);
+    QCOMPARE(run.session.status().runText(), summary);
+    QCOMPARE(run.session.status().runPermille(), -1);
+    // Each engine's reason, with the same count of pages as the summary, and the check's address.
     const QStringList detail = run.session.status().detail().split(u'\n');
     QCOMPARE(detail.size(), 3);
-    QVERIFY(detail.at(0).startsWith(u"Bing：搜索引擎未提供更多页面"_s));
-    QVERIFY(detail.at(1).startsWith(u"360搜索：查询完毕..."_s));
-    QVERIFY(detail.at(2).startsWith(u"搜狗：搜索引擎要求验证"_s));
+    QVERIFY2(detail.at(0).startsWith(u"Bing：搜索引擎未提供更多页面（1页）"_s), qPrintable(detail.at(0)));
+    QVERIFY2(detail.at(1).startsWith(u"360搜索：查询完毕...（5页）"_s), qPrintable(detail.at(1)));
+    QVERIFY(detail.at(2).startsWith(u"搜狗：搜索引擎要求验证（0页）"_s));
+    QVERIFY2(detail.at(2).contains(u"/antispider/"_s), qPrintable(detail.at(2)));
+
+    // Under way, the status says the engine (k of 3) and its page; it never goes back to an earlier engine,
+    // and the bar over all engines never goes back either.
+    QStringList texts;
+    for (const QList<QVariant>& change : std::as_const(said))
+        texts << change.at(0).toString();
+    QVERIFY2(texts.contains(u"正在载入 Bing 第1页（搜索引擎 1 / 3）"_s), qPrintable(texts.join(u"\n"_s)));
+    QVERIFY2(texts.contains(u"正在载入 360搜索 第3页 / 共5页（搜索引擎 2 / 3）"_s), qPrintable(texts.join(u'\n')));
+    QVERIFY(texts.contains(u"正在载入 搜狗 第1页（搜索引擎 3 / 3）"_s));
+    int engine = 1;
+    for (const QString& text : std::as_const(texts)) {
+        for (int k = 1; k <= 3; ++k)
+            if (text.contains(u"（搜索引擎 %1 / 3）"_s.arg(k))) {
+                QVERIFY2(k >= engine, qPrintable(text));
+                engine = k;
+            }
+    }
+    QCOMPARE(engine, 3);
+    int last = 0;
+    for (const QList<QVariant>& change : std::as_const(permille)) {
+        const int value = change.at(0).toInt();
+        if (value < 0)
+            continue;
+        QVERIFY(value >= last);
+        last = value;
+    }
+    QVERIFY(last >= 2 * 1000 / 3);
     // The search to open in a real browser is that of the engine that asked for a check.
     QCOMPARE(run.outcome().searchAddress.path(), u"/web"_s);
     QCOMPARE(run.session.run().searchAddress().path(), u"/web"_s);

@@ -32,7 +32,7 @@ namespace {
 
 QByteArray fixture(const QString& name)
 {
-    QFile file(QStringLiteral(KESTROVA_TEST_DATA "/search/engine/") + name);
+    QFile file(QStringLiteral(KESTROVA_TEST_DATA "/search/bing/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
