@@ -68,13 +68,15 @@ FindCommandLine::FindCommandLine(QString defaultHost)
       m_quiet(
           {u"q"_s, u"quiet"_s},
           u"Print no progress or status on a terminal's standard error. Default: off (progress shown on a terminal)."_s),
-      m_engine({u"e"_s, u"engine"_s},
-               u"Search with one engine: %1 (the first is the default), or all of them one after another; "
-               "--engines lists them. Default: %2."_s.arg(engineChoices(), EngineRegistry::instance().defaultName()),
-               u"engine"_s, EngineRegistry::instance().defaultName()),
+      m_engine(
+          {u"e"_s, u"engine"_s},
+          u"Search with one engine: %1, or all of them one after another; --engines lists them. Default: %2."_s.arg(
+              engineChoices(), EngineRegistry::instance().defaultName()),
+          u"engine"_s, EngineRegistry::instance().defaultName()),
       m_engines(u"engines"_s, u"List every engine (name, display name, where it comes from, version, date) and "
                               "every definition file that was refused."_s),
-      m_explain(u"explain"_s, u"With --from-file: say what each rule of the engine's definition found on the page."_s),
+      m_explain(u"explain"_s,
+                u"With --from-file: say what each rule of the engine's definition found on the page. Default: off."_s),
       m_fromFile(u"from-file"_s,
                  u"Harvest this saved result page (a regular file of at most 8 MiB) instead of searching, as if served "
                  "from --address; loads nothing. Default: none (search the engine)."_s,
