@@ -151,7 +151,8 @@ void TestWindowActions::openResult()
     const QList<QUrl> expected = opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)};
     QCOMPARE(window.desktop->opened, expected);
     QVERIFY(window.desktop->errors.isEmpty());
-    QCOMPARE(window.results().count(), 2);
+    // The list holds web addresses alone: a row of any other is never there to be opened.
+    QCOMPARE(window.results().count(), opened.isEmpty() ? 1 : 2);
 }
 
 void TestWindowActions::openerFailureIsSaid_data()
