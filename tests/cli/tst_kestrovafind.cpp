@@ -35,6 +35,8 @@ private slots:
     void enginesPageFiveDeep_data();
     void enginesPageFiveDeep();
     void allGoesOnPastAnEngineThatStops();
+    void builtPagesRunOutAsTheEndOfTheResults_data();
+    void builtPagesRunOutAsTheEndOfTheResults();
     void replayAgreesWithTheServedRun_data();
     void replayAgreesWithTheServedRun();
     void replayPager_data();
@@ -456,6 +458,40 @@ void TestKestrovaFind::enginesPageFiveDeep()
     QVERIFY(rows.last().value(u"address"_s).toString().contains(u"/soft/p5-"_s));
 }
 
+void TestKestrovaFind::builtPagesRunOutAsTheEndOfTheResults_data()
+{
+    QTest::addColumn<QString>("lastPage"); // what Sogou answers for page 6
+    QTest::newRow("a page that says nothing") << u"so/empty.html"_s;
+    QTest::newRow("its no-results notice") << u"sogou/noresults.html"_s;
+    QTest::newRow("its no-results words alone") << u"sogou/noresults-words.html"_s;
+}
+
+// Sogou's built pages run off the end of its results at page 6: a finished run, not an engine that would
+// not answer.
+void TestKestrovaFind::builtPagesRunOutAsTheEndOfTheResults()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
+    QFETCH(QString, lastPage);
+    LocalEngine local;
+    QVERIFY(local.listen());
+    local.server.route("/web", [lastPage](const HttpRequest& request) {
+        const int number = queryNumber(request, u"page"_s);
+        if (number >= 6)
+            return HttpResponse::html(engineFixture(lastPage));
+        if (number <= 1)
+            return HttpResponse::html(engineFixture(u"sogou/results.html"_s));
+        QByteArray page = engineFixture(u"sogou/page2.html"_s);
+        return HttpResponse::html(page.replace("/soft/", "/soft/p" + QByteArray::number(number) + "-"));
+    });
+    const Finished finished = runFind({u"--engine"_s, u"sogou"_s, u"--format"_s, u"json"_s, u"--host"_s, local.host(),
+                                       u"--speed"_s, u"fast"_s, u"下载"_s});
+    QVERIFY2(finished.status == 0, endOf(finished).constData());
+    QCOMPARE(local.server.requestCount("/web"), 6);
+    QCOMPARE(jsonRows(finished.out).size(), 3 + 2 * 4);
+    QVERIFY2(!finished.err.contains("搜索引擎"), finished.err.constData());
+}
+
 // Bing serves page 1 again for page 2, 360 Search pages through, Sogou redirects to its check: the run goes
 // on past each engine that stops, and lists every engine's rows in turn.
 void TestKestrovaFind::allGoesOnPastAnEngineThatStops()
@@ -547,11 +583,21 @@ void TestKestrovaFind::replayPager_data()
     QTest::newRow("sogou page 2 replayed: built on from it")
         << u"sogou"_s << u"sogou/page2.html"_s << sogou + u"&page=2"_s << sogouFromPageTwo;
     QTest::newRow("sogou check: nothing") << u"sogou"_s << u"sogou/antispider.html"_s << sogou << QStringList{};
+    // Page 3 links to itself (under a fragment) and to page 2 twice: each page once, never page 3.
+    QTest::newRow("360 page 3: never itself")
+        << u"so"_s << u"so/page3.html"_s << so + u"&pn=3"_s << QStringList{soPager.at(0), soPager.at(2), soPager.at(3)};
+    // Results whose true address or link is a page of the engine's own are results, not pages to load.
+    QTest::newRow("360 results at its own pages") << u"so"_s << u"so/results-own-pages.html"_s << so << soPager;
+    QStringList soTen;
+    for (int page = 2; page <= 10; ++page)
+        soTen << u"https://www.so.com/s?q=kestrova+%E4%B8%8B%E8%BD%BD&pn=%1&psid=5b1e0c6f9a&src=srp_paging&fr=none"_s
+                     .arg(page);
+    QTest::newRow("360 pager to page 15: ten pages at most")
+        << u"so"_s << u"so/results-long-pager.html"_s << so << soTen;
     QTest::newRow("bing, its pager")
         << u"bing"_s << u"bing/results.html"_s << u"https://cn.bing.com/search?q=kestrova"_s
         << QStringList{u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=11&FORM=PERE"_s,
-                       u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=21&FORM=PERE"_s,
-                       u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=11&FORM=PORE"_s};
+                       u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=21&FORM=PERE"_s};
 }
 
 void TestKestrovaFind::replayPager()

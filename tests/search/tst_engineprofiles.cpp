@@ -416,9 +416,9 @@ void EngineProfilesTest::builtPagesEnd_data()
     QTest::newRow("sogou serves page 1 again")
         << u"sogou"_s << QByteArray("/web") << u"page"_s << u"sogou/page1-again.html"_s
         << int(RunOutcome::Kind::NoMorePages) << u"搜索引擎未提供更多页面"_s;
-    QTest::newRow("360 without pager, an empty body")
-        << u"so"_s << QByteArray("/s") << u"pn"_s << u"so/empty.html"_s << int(RunOutcome::Kind::EmptySkeleton)
-        << u"搜索引擎没有返回结果页"_s;
+    // A later built page that lists nothing and says nothing is the end of the results too.
+    QTest::newRow("360 without pager, an empty body") << u"so"_s << QByteArray("/s") << u"pn"_s << u"so/empty.html"_s
+                                                      << int(RunOutcome::Kind::Finished) << u"查询完毕..."_s;
 }
 
 // Built addresses go up to ten pages, or until the engine answers with something other than new results.

@@ -24,7 +24,8 @@ void fill(ResultList& results)
     results.append({u"Tab\there  and\nline break"_s, u"https://down.example.com/soft/88.htm?a=1&b=%22q%22"_s, 1, false,
                     u"bing"_s});
     results.append({QString(), u"https://x.example/soft/empty.htm"_s, 2, false, u"so"_s});
-    results.append({u"引号 \"quoted\" \\ 反斜杠"_s, u"https://soft.example.cn/soft/%E4%B8%AD.htm"_s, 3, false, u"sogou"_s});
+    results.append(
+        {u"引号 \"quoted\" \\ 反斜杠"_s, u"https://soft.example.cn/soft/%E4%B8%AD.htm"_s, 3, false, u"sogou"_s});
 }
 
 QList<int> allRows(const ResultList& results)
