@@ -16,6 +16,10 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace Qt::StringLiterals;
 using namespace kestrova;
 using kestrova::test::HttpRequest;
@@ -222,10 +226,18 @@ void EngineRegistryTest::refusedLargeFileAndFolder()
     large.append(QByteArray(definitionSizeLimit + 1 - large.size(), ' '));
     QVERIFY(write(folder.filePath(u"large.json"_s), large));
     QVERIFY(QDir(folder.path()).mkdir(u"folder.json"_s));
+    QStringList refused{u"folder.json"_s, u"large.json"_s};
+#ifdef Q_OS_UNIX
+    // A pipe with no writer would block a reader for ever.
+    QVERIFY(::mkfifo(QFile::encodeName(folder.filePath(u"pipe.json"_s)).constData(), 0600) == 0);
+    refused << u"pipe.json"_s;
+#endif
     const EngineRegistry registry(folder.path());
-    QCOMPARE(registry.refused().size(), 1);
-    QCOMPARE(registry.refused().first().path, folder.filePath(u"large.json"_s));
-    QVERIFY(registry.refused().first().reason.contains(u"256 KiB"_s));
+    QCOMPARE(registry.refused().size(), refused.size());
+    for (qsizetype i = 0; i < refused.size(); ++i)
+        QCOMPARE(registry.refused().at(i).path, folder.filePath(refused.at(i)));
+    QVERIFY(registry.refused().at(1).reason.contains(u"256 KiB"_s));
+    QCOMPARE(registry.refused().at(0).reason, u"not a regular file"_s);
     QVERIFY(!registry.entry(u"findo"_s));
     // At the limit it is read.
     large.chop(1);
