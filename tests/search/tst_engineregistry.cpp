@@ -1,3 +1,4 @@
+#include "EngineRun.h"
 #include "LocalEngine.h"
 #include "ManualPageTimer.h"
 #include "browser/NetworkBrowser.h"
@@ -22,6 +23,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
+using kestrova::test::EngineRun;
 using kestrova::test::HttpRequest;
 using kestrova::test::HttpResponse;
 using kestrova::test::LocalEngine;
@@ -62,36 +64,6 @@ int queryNumberOf(const HttpRequest& request, const QString& key)
         .queryItemValue(key)
         .toInt();
 }
-
-// A run of one engine through the real browser against a local https engine, ticked to its end.
-struct Run
-{
-    SearchSession session{std::make_unique<NetworkBrowser>(), std::make_unique<ManualPageTimer>()};
-    ManualPageTimer& timer = static_cast<ManualPageTimer&>(session.timer());
-    QSignalSpy completed{&session.browser(), &WebBrowser::DownloadComplete};
-    QSignalSpy ended{&session.run(), &SearchRun::runEnded};
-
-    Run(std::unique_ptr<EngineProfile> engine, const QString& host)
-    {
-        engine->setHost(host);
-        session.run().setEngine(std::move(engine));
-        session.run().setSpeedTextSource([] { return u"极快"_s; });
-    }
-    bool toTheEnd(const QString& query)
-    {
-        session.startSearch(query);
-        if (!QTest::qWaitFor([&] { return completed.count() >= 1; }, 30'000))
-            return false;
-        for (int tick = 0; tick < 20 && ended.isEmpty(); ++tick) {
-            const qsizetype before = completed.count();
-            timer.advance(2000);
-            if (ended.isEmpty() && !QTest::qWaitFor([&] { return completed.count() > before; }, 30'000))
-                return false;
-        }
-        return !ended.isEmpty();
-    }
-    RunOutcome outcome() const { return ended.first().first().value<RunOutcome>(); }
-};
 
 } // namespace
 
@@ -347,8 +319,10 @@ void EngineRegistryTest::addedEngineRunsThroughALocalEngine()
         return HttpResponse::html(fixture(page <= 1 ? u"findo/results.html"_s : u"findo/page2.html"_s)
                                       .replace("/soft/9", "/soft/" + QByteArray::number(std::max(page, 1)) + "9"));
     });
-    Run run(registry.make(u"findo"_s), local.host());
-    QVERIFY(run.toTheEnd(u"kestrova"_s));
+    EngineRun run(registry.make(u"findo"_s), local.host());
+    run.session.startSearch(u"kestrova"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
+    QVERIFY(run.runToTheEnd());
     QCOMPARE(local.server.requestCount("/find"), 3);
     QCOMPARE(run.session.results().count(), 2 + 2 + 2);
     QCOMPARE(run.session.results().at(0).address, u"https://soft.example.cn/soft/19101.htm"_s);
@@ -378,8 +352,10 @@ void EngineRegistryTest::replacementRunsThroughALocalEngine()
         return HttpResponse::html(
             fixture(queryNumberOf(request, u"pn"_s) <= 1 ? u"so/results.html"_s : u"so/page2.html"_s));
     });
-    Run run(registry.make(u"so"_s), local.host());
-    QVERIFY(run.toTheEnd(u"kestrova"_s));
+    EngineRun run(registry.make(u"so"_s), local.host());
+    run.session.startSearch(u"kestrova"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
+    QVERIFY(run.runToTheEnd());
     QCOMPARE(local.server.requestCount("/s"), 2);
     QCOMPARE(run.outcome().pagesLoaded, 2);
     QCOMPARE(run.session.results().count(), 3 + 2);
