@@ -1,5 +1,7 @@
 #include "ResultPage.h"
 
+#include <QString>
+
 #include <cstdint>
 
 namespace kestrova::bench {
@@ -70,7 +72,79 @@ QByteArray resultBlock(Random& random, int index)
     return b;
 }
 
+QByteArray bingItem(Random& random, int index)
+{
+    const QByteArray host = hosts[random.below(int(std::size(hosts)))];
+    const QByteArray url = "https://" + host + "/soft/" + QByteArray::number(10000 + index) + ".htm";
+    return "<li class=\"b_algo\"><div class=\"b_tpcn\"><a class=\"tilk\" href=\"" + url + "\">" + host +
+           "</a></div><h2><a href=\"" + url + "\">" + phrase(random, 3) + "</a></h2><p>" + phrase(random, 2) +
+           "</p></li>\n";
+}
+
+QByteArray soItem(Random& random, int index)
+{
+    const QByteArray host = hosts[random.below(int(std::size(hosts)))];
+    const QByteArray url = "https://" + host + "/soft/" + QByteArray::number(10000 + index) + ".htm";
+    const QByteArray redirect = "https://www.so.com/link?m=e" + QByteArray::number(index * 7919 + 104729);
+    return "<li class=\"res-list\" data-lazyload=\"1\"><h3 class=\"res-title \"><a href=\"" + redirect +
+           "\" rel=\"noopener\" target=\"_blank\" data-mdurl=\"" + url + "\">" + phrase(random, 3) +
+           "</a></h3><p class=\"res-desc\">" + phrase(random, 2) + "</p></li>\n";
+}
+
+QByteArray sogouItem(Random& random, int index)
+{
+    const QByteArray host = hosts[random.below(int(std::size(hosts)))];
+    const QByteArray url = "https://" + host + "/soft/" + QByteArray::number(10000 + index) + ".htm";
+    const QByteArray redirect = "/link?url=hedJjaC291N" + QByteArray::number(index * 7919 + 104729);
+    if (index % 2 == 1)
+        return "<div class=\"rb\"><h3 class=\"pt\"><a name=\"dttl\" target=\"_blank\" href=\"" + redirect + "\">" +
+               phrase(random, 3) + "</a></h3><div class=\"ft\">" + phrase(random, 2) +
+               "</div><div class=\"r-sech\" data-url=\"" + url + "\"></div></div>\n";
+    return "<div class=\"vrwrap\" data-dom-id=\"" + QByteArray::number(index) +
+           "\"><div class=\"vr-title-wrap\"><h3 class=\"vr-title\"><a target=\"_blank\" href=\"" + redirect + "\">" +
+           phrase(random, 3) + "</a></h3></div><div class=\"star-wiki\"><p class=\"star-wiki\">" + phrase(random, 2) +
+           "</p></div><div class=\"r-sech click-better-sugg\" data-url=\"" + url + "\"></div></div>\n";
+}
+
 } // namespace
+
+QString enginePageAddress(const QByteArray& engine)
+{
+    if (engine == "so")
+        return QStringLiteral("https://www.so.com/s?q=%E4%B8%8B%E8%BD%BD");
+    if (engine == "sogou")
+        return QStringLiteral("https://www.sogou.com/web?query=%E4%B8%8B%E8%BD%BD");
+    return QString::fromLatin1(resultPageAddress);
+}
+
+QByteArray makeEnginePage(const QByteArray& engine, int items)
+{
+    Random random;
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>下载 - 搜索</title></head><body>"
+                      "<div id=\"header\"><form action=\"/s\"><input name=\"q\" value=\"下载\"></form></div>";
+    const auto item = engine == "so" ? soItem : engine == "sogou" ? sogouItem : bingItem;
+    page += engine == "so"      ? "<div id=\"main\"><ul class=\"result\">\n"
+            : engine == "sogou" ? "<div id=\"main\"><div class=\"results\">\n"
+                                : "<main><ol id=\"b_results\">\n";
+    for (int index = 0; index < items; ++index)
+        page += item(random, index);
+    page += engine == "so" ? "</ul></div>" : engine == "sogou" ? "</div></div>" : "</ol></main>";
+    page += "<div id=\"footer\"><a href=\"https://www.example.cn/help\">帮助</a></div></body></html>\n";
+    return page;
+}
+
+QByteArray makePlainLinksPage(int count)
+{
+    Random random;
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>下载 - 搜索</title></head><body>\n";
+    for (int index = 0; index < count; ++index) {
+        const QByteArray host = hosts[random.below(int(std::size(hosts)))];
+        page += "<a href=\"https://" + host + "/soft/" + QByteArray::number(10000 + index) + ".htm\">" +
+                phrase(random, 3) + "</a>\n";
+    }
+    page += "</body></html>\n";
+    return page;
+}
 
 QByteArray makeResultPage(qsizetype targetBytes)
 {

@@ -51,7 +51,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(icon);
 
     kestrova::TForm1 form(std::make_unique<kestrova::NetworkBrowser>());
-    // The engine and the speed chosen last time; nothing else is stored.
+    // The choices made last time (the engine, the speed, the save dialog's box); an unreadable file is set
+    // aside first.
     form.rememberChoicesIn(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                                        QStringLiteral("Kestrova"), QStringLiteral("Kestrova")));
     FirstPaintProbe probe(clock);

@@ -33,14 +33,16 @@ QString ResolveHref(const QString& href, const QUrl& base)
     return HrefResolver(base, {}).resolve(href.toUtf8());
 }
 
-ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType)
+namespace {
+
+ParsedPage parseUtf8(QByteArrayView utf8, qsizetype pageSize, const QUrl& address, const QByteArray& queryEncoding,
+                     int maximumElements)
 {
-    const DecodedPage decoded(page, contentType);
-    const Node document = html::parseDocument(decoded.utf8(), maximumOpenElements);
+    const Node document = html::parseDocument(utf8, maximumOpenElements);
     if (!document)
         return {}; // not parsed
     // The outline is built in the same walk as the links: every element, foreign ones too, and the text.
-    PageOutline::Builder outline{std::size_t(decoded.utf8().size())};
+    PageOutline::Builder outline{std::size_t(utf8.size()), maximumElements};
     std::vector<PageOutline::Attribute> attributes;
     const auto isElement = [](Tag tag) { return tag != Tag::Text && tag != Tag::Comment && tag != Tag::Doctype; };
 
@@ -53,7 +55,7 @@ ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView co
     };
     std::vector<Found> found;
     std::string textBuffer;
-    TextBudget textBudget(maximumLinkTextBytes, linkTextBudget(page.size()));
+    TextBudget textBudget(maximumLinkTextBytes, linkTextBudget(pageSize));
     QString baseHref;
     bool haveBase = false;
     int openHeadings = 0;
@@ -96,7 +98,6 @@ ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView co
         });
     // The first <base href> counts wherever it stands; it resolves against the page's own address, and a
     // base that is no http(s) address is ignored.
-    const QByteArray& queryEncoding = decoded.queryEncoding();
     const HrefResolver resolver =
         haveBase ? HrefResolver(address, queryEncoding, baseHref) : HrefResolver(address, queryEncoding);
     LinkList links;
@@ -106,11 +107,26 @@ ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView co
 
     // Reuse pays for pages of a usual size; after an outsized one the pools go back instead of staying
     // at its size for as long as the thread lives.
-    if (decoded.utf8().size() > 2 * 1024 * 1024) {
+    if (utf8.size() > 2 * 1024 * 1024) {
         std::vector<Found>().swap(found);
         html::releaseThreadParser();
     }
     return {std::move(links), outline.finish(), true};
+}
+
+} // namespace
+
+ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType, int maximumElements)
+{
+    const DecodedPage decoded(page, contentType);
+    return parseUtf8(decoded.utf8(), page.size(), address, decoded.queryEncoding(), maximumElements);
+}
+
+ParsedPage parseDecodedPage(QByteArrayView utf8, const QUrl& address, QByteArrayView charset, int maximumElements)
+{
+    // The encoding's name as a Content-Type would give it, read the way a served page's is.
+    const DecodedPage encoding({}, QByteArray("text/html; charset=") + charset.toByteArray());
+    return parseUtf8(utf8, utf8.size(), address, encoding.queryEncoding(), maximumElements);
 }
 
 } // namespace kestrova

@@ -70,7 +70,13 @@ struct ParsedPage
 using PageDocument = std::shared_ptr<const ParsedPage>;
 
 // The same parse as extractLinks, keeping the page's outline too; parsed says whether the parser made a
-// document of the page at all.
-ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
+// document of the page at all. maximumElements is the outline's element cap (a test gives a small one).
+ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {},
+                     int maximumElements = PageOutline::defaultMaximumElements);
+
+// The same parse of a page a browser has already decoded and gives back as UTF-8 (its DOM serialized),
+// whose own encoding was `charset` (document.characterSet): its links' queries are sent in that encoding.
+ParsedPage parseDecodedPage(QByteArrayView utf8, const QUrl& address, QByteArrayView charset,
+                            int maximumElements = PageOutline::defaultMaximumElements);
 
 } // namespace kestrova

@@ -147,8 +147,10 @@ void SearchRun::startSearchAt(const QString& address)
     m_firstPageDetail.clear();
     m_lastFailureDetail.clear();
     m_engineStop.clear();
+    m_engineStopDetail.clear();
     m_stopKind = RunOutcome::Kind::Finished;
     m_stopped = false;
+    m_permille = 0;
     m_firstPageAddresses.clear();
     m_queuedPageNumbers.clear();
     if (m_offered) {
@@ -186,16 +188,67 @@ void SearchRun::failToStart(const QString& address, const QString& why)
     outcome.status = m_firstPageFailure;
     outcome.detail = m_firstPageDetail;
     outcome.searchAddress = m_searchUrl;
-    emit runEnded(outcome);
+    announceEnd(outcome);
 }
 
 void SearchRun::setProgress(int done, int total)
 {
-    if (done == m_pagesDone && total == m_pagesTotal)
-        return;
-    m_pagesDone = done;
-    m_pagesTotal = total;
-    emit progressChanged(done, total);
+    if (done != m_pagesDone || total != m_pagesTotal) {
+        m_pagesDone = done;
+        m_pagesTotal = total;
+        emit progressChanged(done, total);
+    }
+    reportProgress();
+}
+
+RunProgress SearchRun::progress() const
+{
+    RunProgress progress;
+    if (!running() || !m_engine)
+        return progress;
+    progress.running = true;
+    progress.engine = int(m_part) + 1;
+    progress.engines = engineCount();
+    progress.engineName = m_engine->displayName();
+    int last = 0;
+    for (qsizetype index = m_partStart; index < m_pages.size(); ++index) {
+        const PageRecord& page = m_pages.at(index);
+        last = page.number;
+        // A page being walked is still coming in: its rows and its pager are being read.
+        if (page.state == PageRecord::State::Loading || m_walking.contains(page.navigation)) {
+            progress.loading = true;
+            progress.page = page.number;
+        } else {
+            ++progress.done;
+        }
+    }
+    const int queued = int(m_pageQueue.count());
+    if (!progress.loading)
+        progress.page = queued > 0 ? last + 1 : 0;
+    // The engine's pages are known once its first page is walked: its pager (or the pages built from it)
+    // is queued by then.
+    const bool known = progress.done > 0;
+    if (known)
+        progress.pages = progress.done + (progress.loading ? 1 : 0) + queued;
+    return progress;
+}
+
+void SearchRun::reportProgress()
+{
+    const RunProgress now = progress();
+    if (!now.running)
+        return; // how the run ended is said once, when it ends, and stays
+    // Each engine has an equal share of the bar; within it, its pages done of those known.
+    const int share = 1000 / std::max(1, now.engines);
+    const int within = now.pages > 0 ? share * now.done / now.pages : 0;
+    m_permille = std::max(m_permille, std::min(1000, share * (now.engine - 1) + within));
+    m_status.setRun(RunProgressText(now), m_permille);
+}
+
+void SearchRun::announceEnd(const RunOutcome& outcome)
+{
+    m_status.setRun(RunOutcomeText(outcome, m_results.count()), -1);
+    emit runEnded(outcome);
 }
 
 void SearchRun::pageDone()
@@ -206,7 +259,7 @@ void SearchRun::pageDone()
 
 void SearchRun::downloadBegin(NavigationId navigation)
 {
-    if (navigation == m_blankNavigation && m_phase == Phase::Ended && endText() != doneText())
+    if (navigation == m_blankNavigation && m_phase == Phase::Ended && endActivity() != doneText())
         return; // the blank page after a run that has more to say than "done" does not hide it
     if (navigation == m_blankNavigation || pageOf(navigation))
         m_status.setActivity(searchingText());
@@ -222,7 +275,9 @@ void SearchRun::navigateError(const QString& address, const NavigateFailure& fai
     if (m_phase != Phase::Ended && m_engine->isCheck(failure)) {
         // The engine answered, with its check: not a network error.
         m_lastFailureDetail = FailureDetail(address, failure);
+        m_engineStopDetail = m_lastFailureDetail;
         stopPaging(u"搜索引擎要求验证"_s, RunOutcome::Kind::Challenge);
+        reportProgress();
         return;
     }
     m_lastFailureDetail = FailureDetail(address, failure);
@@ -232,6 +287,7 @@ void SearchRun::navigateError(const QString& address, const NavigateFailure& fai
     } else {
         ++m_failedPages;
     }
+    reportProgress();
 }
 
 void SearchRun::downloadComplete(NavigationId navigation)
@@ -239,7 +295,7 @@ void SearchRun::downloadComplete(NavigationId navigation)
     if (navigation != 0 && navigation == m_blankNavigation) {
         // The blank page that closed the run: the status says how the run ended, the timer stays disarmed.
         if (m_phase == Phase::Ended)
-            m_status.setActivity(endText(), endDetail());
+            m_status.setActivity(endActivity(), endDetail());
         return;
     }
     PageRecord* page = currentPage();
@@ -390,6 +446,7 @@ void SearchRun::judgePage(PageRecord& page, bool harvested)
     try {
         switch (m_engine->classify(m_browser)) {
         case PageKind::Challenge:
+            m_engineStopDetail = m_browser.LocationURL();
             stopPaging(u"搜索引擎要求验证"_s, RunOutcome::Kind::Challenge);
             return;
         case PageKind::EmptySkeleton:
@@ -399,8 +456,10 @@ void SearchRun::judgePage(PageRecord& page, bool harvested)
                 return;
             }
             // A page the walk found download pages or pager links on is an answer, whatever its markup.
-            if (!harvested)
+            if (!harvested) {
+                m_engineStopDetail = m_browser.LocationURL();
                 stopPaging(u"搜索引擎没有返回结果页"_s, RunOutcome::Kind::EmptySkeleton);
+            }
             return;
         case PageKind::NoResults:
             // Built page addresses run out where the engine's results do.
@@ -484,13 +543,30 @@ QString SearchRun::endText() const
     return doneText();
 }
 
+QString SearchRun::endActivity() const
+{
+    // Over several engines panel 0 keeps its own words and the summary is said beside it (the run's text):
+    // done when any engine answered, else why the first one failed. The tooltip gives each engine's reason.
+    if (m_stopped || m_summary.isEmpty())
+        return endText();
+    for (const auto& part : std::as_const(m_partOutcomes))
+        if (part.second.kind == RunOutcome::Kind::Finished || part.second.kind == RunOutcome::Kind::NoMorePages)
+            return doneText();
+    return m_partOutcomes.isEmpty() ? endText() : m_partOutcomes.first().second.status;
+}
+
 QString SearchRun::endDetail() const
 {
     if (m_stopped)
         return u"已载入 %1 页"_s.arg(pagesLoaded());
     if (!m_summary.isEmpty())
         return m_summaryDetail;
-    return m_firstPageFailure.isEmpty() ? m_lastFailureDetail : m_firstPageDetail;
+    if (!m_firstPageFailure.isEmpty())
+        return m_firstPageDetail;
+    // The page that asked for a check, or came empty, is named to the end of the run.
+    if (!m_engineStopDetail.isEmpty() && m_stopKind != RunOutcome::Kind::NoMorePages)
+        return m_engineStopDetail;
+    return m_lastFailureDetail;
 }
 
 void SearchRun::completionTail()
@@ -510,10 +586,11 @@ void SearchRun::completionTail()
     if (!m_firstPageFailure.isEmpty())
         m_status.setActivity(m_firstPageFailure, m_firstPageDetail);
     else if (!m_engineStop.isEmpty() && m_stopKind != RunOutcome::Kind::NoMorePages)
-        m_status.setActivity(m_engineStop, m_browser.LocationURL());
+        m_status.setActivity(m_engineStop, m_engineStopDetail);
     else
         m_status.setActivity(doneText());
 
+    reportProgress();
     if (m_endsAtLastPage && m_pageQueue.count() == 0) {
         endRun();
         return;
@@ -558,6 +635,7 @@ void SearchRun::step()
     navigateTo(address, m_pageLocation);
     // Only a navigation that started gives up its line; a failed one is tried again at the next tick.
     m_pageQueue.removeFirst();
+    reportProgress();
 }
 
 void SearchRun::navigateTo(const QString& address, const QString& referrer)
@@ -578,6 +656,7 @@ void SearchRun::loadQueuedPage(int row)
     navigateTo(address, m_pageLocation);
     if (m_pagesTotal > 0)
         setProgress(m_pagesDone, m_pagesTotal + 1);
+    reportProgress();
 }
 
 RunOutcome SearchRun::partOutcome() const
@@ -609,6 +688,7 @@ bool SearchRun::startNextPart()
         m_firstPageDetail.clear();
         m_lastFailureDetail.clear();
         m_engineStop.clear();
+        m_engineStopDetail.clear();
         m_stopKind = RunOutcome::Kind::Finished;
         m_firstPageAddresses.clear();
         m_queuedPageNumbers.clear();
@@ -639,6 +719,9 @@ void SearchRun::summarize()
     QStringList details;
     for (const auto& [engine, outcome] : std::as_const(m_partOutcomes)) {
         QString word;
+        // The pages that brought results: a page that repeated page 1 brought nothing.
+        const int pages =
+            outcome.kind == RunOutcome::Kind::NoMorePages ? std::max(0, outcome.pagesLoaded - 1) : outcome.pagesLoaded;
         switch (outcome.kind) {
         case RunOutcome::Kind::FirstPageFailed:
             word = u"查询失败"_s;
@@ -650,18 +733,15 @@ void SearchRun::summarize()
             word = u"没有返回结果页"_s;
             break;
         case RunOutcome::Kind::Finished:
-            word = u"%1页"_s.arg(outcome.pagesLoaded);
-            break;
         case RunOutcome::Kind::NoMorePages:
-            // The page that repeated page 1 brought nothing.
-            word = u"%1页"_s.arg(std::max(0, outcome.pagesLoaded - 1));
+            word = u"%1页"_s.arg(pages);
             break;
         case RunOutcome::Kind::Stopped:
             word = stoppedText();
             break;
         }
         parts << engine + u' ' + word;
-        QString line = engine + u"："_s + outcome.status + u"（%1页）"_s.arg(outcome.pagesLoaded);
+        QString line = engine + u"："_s + outcome.status + u"（%1页）"_s.arg(pages);
         if (!outcome.detail.isEmpty())
             line += u' ' + QString(outcome.detail).replace(u'\n', u' ');
         details << line;
@@ -679,7 +759,7 @@ void SearchRun::endRun()
         summarize();
     setPhase(Phase::Ended);
     m_stepDue = false;
-    m_status.setActivity(endText(), endDetail());
+    m_status.setActivity(endActivity(), endDetail());
     m_timer.setEnabled(false);
     setSearchEnabled(true);
     setProgress(0, 0);
@@ -698,9 +778,10 @@ void SearchRun::endRun()
                 outcome.failedPages += part.second.failedPages;
                 outcome.pagesLoaded += part.second.pagesLoaded;
             }
+            outcome.engineCount = int(m_partOutcomes.size());
         }
         outcome.searchAddress = searchAddress();
-        emit runEnded(outcome);
+        announceEnd(outcome);
     }
     restBrowser();
 }
@@ -745,7 +826,7 @@ void SearchRun::stop()
         page->state = PageRecord::State::Abandoned;
     m_status.setTally(u"共["_s + QString::number(m_results.count()) + u"个资源]"_s);
     setPhase(Phase::Ended);
-    m_status.setActivity(endText(), endDetail());
+    m_status.setActivity(endActivity(), endDetail());
     setSearchEnabled(true);
     setProgress(0, 0);
     RunOutcome outcome;
@@ -755,7 +836,8 @@ void SearchRun::stop()
     outcome.failedPages = m_failedPages;
     outcome.pagesLoaded = pagesLoaded();
     outcome.searchAddress = m_searchUrl;
-    emit runEnded(outcome);
+    outcome.engineCount = engineCount();
+    announceEnd(outcome);
     // Sending the browser to the blank page also cancels the load under way, so nothing more is asked of the
     // engine.
     restBrowser();

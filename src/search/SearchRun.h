@@ -2,6 +2,7 @@
 
 #include "browser/WebBrowser.h"
 #include "search/EngineProfile.h"
+#include "search/RunStatusText.h"
 
 #include <QList>
 #include <QObject>
@@ -39,6 +40,7 @@ struct RunOutcome
     int failedPages = 0; // result pages that did not load
     int pagesLoaded = 0; // result pages that loaded
     QUrl searchAddress;  // the first result page's address, for opening the search in a real browser
+    int engineCount = 1; // engines the run went through; over several, status is the summary of their parts
 };
 
 // A result page of a run and what became of it.
@@ -118,6 +120,8 @@ public:
     // page and every page queued from it). Both are 0 while no run is under way.
     int pagesDone() const { return m_pagesDone; }
     int pagesTotal() const { return m_pagesTotal; }
+    // Where the run stands: the engine under way and its pages (what the status area says).
+    RunProgress progress() const;
     bool searchEnabled() const { return m_searchEnabled; }
     // The first result page's address of the latest search (of the first engine that would not answer,
     // when one would not); empty before the first search.
@@ -183,7 +187,13 @@ private:
     void failToStart(const QString& address, const QString& why);
     QString endText() const;
     QString endDetail() const;
+    // What panel 0 says once the run has ended.
+    QString endActivity() const;
     void setProgress(int done, int total);
+    // Tells the status line where the run stands, after any change of its pages.
+    void reportProgress();
+    // Says how the run ended and announces it.
+    void announceEnd(const RunOutcome& outcome);
     void pageDone();
     void setPhase(Phase phase);
     int pagesLoaded() const;
@@ -225,6 +235,7 @@ private:
     bool m_stepDue = false;
     int m_pagesDone = 0;
     int m_pagesTotal = 0;
+    int m_permille = 0; // how far the run is over all engines, as last said; it never goes back
     QUrl m_searchUrl;
 
     // The current page's address as last parsed, kept while the browser reports the same text.
@@ -246,6 +257,7 @@ private:
     int m_failedPages = 0;
     // Why the engine stopped the run (a check, an empty page, no further pages); empty while it did not.
     QString m_engineStop;
+    QString m_engineStopDetail; // the address of the page that stopped it, and why
     RunOutcome::Kind m_stopKind = RunOutcome::Kind::Finished;
     // The user stopped the run; its end is said as that, whatever else happened in it.
     bool m_stopped = false;

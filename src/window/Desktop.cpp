@@ -50,7 +50,8 @@ void Desktop::showError(QWidget* parent, const QString& text)
 
 namespace kestrova {
 
-std::optional<SaveChoice> Desktop::chooseSaveFile(QWidget* parent, const QString& suggestedPath, bool someHidden)
+std::optional<SaveChoice> Desktop::chooseSaveFile(QWidget* parent, const QString& suggestedPath, bool someHidden,
+                                                  bool shownOnlyBefore)
 {
     // Qt's own dialog: the platform's cannot carry the box that limits the save to the rows shown.
     QFileDialog dialog(parent, QStringLiteral("保存列表"));
@@ -76,6 +77,7 @@ std::optional<SaveChoice> Desktop::chooseSaveFile(QWidget* parent, const QString
     shownOnly->setObjectName(QStringLiteral("CheckBox_ShownOnly"));
     shownOnly->setToolTip(QStringLiteral("不勾选时保存全部结果，包括筛选隐藏的行"));
     shownOnly->setEnabled(someHidden);
+    shownOnly->setChecked(shownOnlyBefore);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
         grid->addWidget(shownOnly, grid->rowCount(), 0, 1, grid->columnCount());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

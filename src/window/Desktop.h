@@ -32,10 +32,11 @@ public:
     virtual void showMessage(QWidget* parent, const QString& text);
     // The program's one error report: the error's text in a modal box, after which the program goes on.
     virtual void showError(QWidget* parent, const QString& text);
-    // The save dialog for the result list, starting at `suggestedPath`: a file name, its type (which chooses
-    // the format) and, when `someHidden` (a filter hides rows), whether to save only the rows shown. Nothing
-    // when the user cancels.
-    virtual std::optional<SaveChoice> chooseSaveFile(QWidget* parent, const QString& suggestedPath, bool someHidden);
+    // The save dialog for the result list, starting at `suggestedPath`: a file name, its type (the format,
+    // unless the name's suffix says another) and, when `someHidden` (a filter hides rows), whether to save
+    // only the rows shown, the box ticked at first as `shownOnly`. Nothing when the user cancels.
+    virtual std::optional<SaveChoice> chooseSaveFile(QWidget* parent, const QString& suggestedPath, bool someHidden,
+                                                     bool shownOnly);
 };
 
 } // namespace kestrova

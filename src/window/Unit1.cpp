@@ -12,6 +12,8 @@
 #include "window/ResultFilterBox.h"
 #include "window/ResultListSaving.h"
 #include "window/SearchChoices.h"
+#include "window/StatusPanel.h"
+#include "window/UnreadableSettings.h"
 #include "window/WindowSettings.h"
 
 #include <QAction>
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace kestrova {
 
@@ -167,11 +170,28 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
 {
     // Stored again only once both selectors show what was read.
     m_settings.reset();
+    m_listSaving->rememberIn(nullptr);
+    // A file QSettings cannot read back would lose the user's lines at the first change: it goes aside first,
+    // and the window starts from the defaults in a new one.
+    const QString file = settings->fileName();
+    if (const auto setAside = SetAsideUnreadableSettings(file, QDate::currentDate())) {
+        if (setAside->movedTo.isEmpty()) {
+            sayOnceShown(
+                QStringLiteral("设置文件无法读取，也无法改名移开（%1）：\n%2\n本次使用默认设置，不会改写这个文件。")
+                    .arg(setAside->failure, QDir::toNativeSeparators(file)));
+            return;
+        }
+        sayOnceShown(QStringLiteral("设置文件无法读取，已改名保存为：\n%1\n本次使用默认设置。")
+                         .arg(QDir::toNativeSeparators(setAside->movedTo)));
+        // What it read of the old file goes with it.
+        settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    }
     const SearchChoices choices = LoadSearchChoices(*settings);
     const int engine = engineChoices().indexOf(choices.engine);
     m_ui->ComboBox_Engine->setCurrentIndex(engine < 0 ? 0 : engine);
     m_ui->ComboBox_WangSu->setCurrentText(choices.speed);
     m_settings = std::move(settings);
+    m_listSaving->rememberIn(m_settings.get());
 }
 
 void TForm1::fillEngineSelector()
@@ -226,9 +246,27 @@ void TForm1::showPanelDetail()
     QString detail = m_session->status().detail();
     if (!m_otherEnginesHint.isEmpty())
         detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + m_otherEnginesHint;
-    m_ui->StatusBar1Panel0->setToolTip(detail);
-    m_ui->StatusBar1Panel0->setAccessibleDescription(
-        detail.isEmpty() ? m_ui->StatusBar1Panel0->property("kestrovaDescription").toString() : detail);
+    m_ui->StatusBar1Panel0->setDetail(detail);
+}
+
+void TForm1::sayOnceShown(const QString& text)
+{
+    // Over the window, once it stands on the screen.
+    const auto say = [this, text] { m_desktop->showMessage(this, text); };
+    if (isVisible())
+        QTimer::singleShot(0, this, say);
+    else
+        m_sayWhenShown.append(text);
+}
+
+void TForm1::showStatusMessage(const QString& text)
+{
+    // Beside the tally, in the panel with room for a path; the tally's next change takes the panel back.
+    QLabel* panel = m_ui->StatusBar1Panel1;
+    const QString tally = m_session->status().tally();
+    const QString shown = tally.isEmpty() ? text : tally + QStringLiteral("　　") + text;
+    panel->setText(panel->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(panel->width(), 200)));
+    panel->setToolTip(text);
 }
 
 void TForm1::applyStoredFonts()
@@ -300,10 +338,19 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     connect(&run, &SearchRun::runningChanged, m_stopKey, &QShortcut::setEnabled);
     connect(m_stopKey, &QShortcut::activated, this, &TForm1::Button_StopClick);
     StatusLine& status = m_session->status();
-    connect(&status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &QLabel::setText);
-    // Panel 0 is too narrow for why a page failed: the whole reason is its tooltip and description.
-    m_ui->StatusBar1Panel0->setProperty("kestrovaDescription", m_ui->StatusBar1Panel0->accessibleDescription());
+    // Panel 0 is 180 pixels wide and grows for a longer text, up to two fifths of the bar: beyond that it is
+    // cut, whole in its tooltip and its name. The whole reason follows in the tooltip.
+    m_ui->StatusBar1Panel0->growWithText(180, 0.4);
+    m_ui->StatusBar1Panel0->setPlainDescription(m_ui->StatusBar1Panel0->accessibleDescription());
+    connect(&status, &StatusLine::activityChanged, m_ui->StatusBar1Panel0, &StatusPanel::setFullText);
     connect(&status, &StatusLine::detailChanged, this, &TForm1::showPanelDetail);
+    connect(&run, &SearchRun::runningChanged, this, [this](bool running) {
+        // What was said of the last run goes with it.
+        if (running) {
+            m_otherEnginesHint.clear();
+            showPanelDetail();
+        }
+    });
     connect(&run, &SearchRun::runEnded, this, [this](const RunOutcome& outcome) {
         const bool stopped = outcome.kind == RunOutcome::Kind::Challenge ||
                              outcome.kind == RunOutcome::Kind::EmptySkeleton ||
@@ -313,48 +360,56 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
         showPanelDetail();
     });
     connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
+    connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1,
+            [this] { m_ui->StatusBar1Panel1->setToolTip({}); });
 
-    // How far the paging run is, at the right end of the status bar over the tally's empty end, so both
-    // panels keep their places and texts. Hidden while no run is under way.
+    // Beside them, what the run is doing ("正在载入 360搜索 第3页 / 共10页"), then how it ended, which stays
+    // until the next search; it takes the room the panels leave.
+    m_ui->StatusBar1Run->setPlainDescription(m_ui->StatusBar1Run->accessibleDescription());
+    connect(&status, &StatusLine::runTextChanged, m_ui->StatusBar1Run, &StatusPanel::setFullText);
+
+    // How far the run is over all its engines, at the right end; hidden while no run is under way.
     m_progress = new QProgressBar(m_ui->StatusBar1);
     m_progress->setObjectName(QStringLiteral("StatusBar1Progress"));
-    m_progress->setAccessibleName(QStringLiteral("翻页进度"));
-    m_progress->setGeometry(m_ui->StatusBar1->width() - 150, 3, 144, m_ui->StatusBar1->height() - 6);
-    m_progress->setTextVisible(true);
-    m_progress->setAlignment(Qt::AlignCenter);
-    QFont small = m_ui->StatusBar1Panel1->font();
-    small.setPixelSize(11);
-    m_progress->setFont(small);
+    m_progress->setAccessibleName(QStringLiteral("查询进度"));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(96, 11);
     m_progress->hide();
-    connect(&run, &SearchRun::progressChanged, this, &TForm1::showProgress);
+    connect(&status, &StatusLine::runPermilleChanged, this, &TForm1::showProgress);
 
     // When the engine will not answer this client, the user can open the very search in a real browser and
-    // pass its check there. It stands left of the progress bar, hidden until it is offered.
+    // pass its check there. It stands at the right end, hidden until it is offered.
     m_openInBrowser = new QPushButton(QStringLiteral("在浏览器中打开"), m_ui->StatusBar1);
     m_openInBrowser->setObjectName(QStringLiteral("Button_OpenInBrowser"));
     m_openInBrowser->setAccessibleName(QStringLiteral("在浏览器中打开这次搜索"));
     m_openInBrowser->setToolTip(QStringLiteral("搜索引擎没有回答本程序：在默认浏览器中打开这次搜索，可在那里通过验证"));
+    m_openInBrowser->setAccessibleDescription(m_openInBrowser->toolTip());
     m_openInBrowser->setFlat(true);
     m_openInBrowser->setCursor(Qt::PointingHandCursor);
-    m_openInBrowser->setFont(small);
-    m_openInBrowser->setGeometry(m_progress->x() - 112, 1, 108, m_ui->StatusBar1->height() - 2);
+    m_openInBrowser->setFixedHeight(m_ui->StatusBar1->height() - 2);
     m_openInBrowser->hide();
     connect(m_openInBrowser, &QPushButton::clicked, this, &TForm1::Button_OpenInBrowserClick);
     connect(&run, &SearchRun::browserOfferChanged, m_openInBrowser, &QWidget::setVisible);
+    m_ui->StatusBar1Layout->addWidget(m_openInBrowser);
+    m_ui->StatusBar1Layout->addWidget(m_progress, 0, Qt::AlignVCenter);
+    m_ui->StatusBar1Layout->addSpacing(4);
 }
 
-void TForm1::showProgress(int done, int total)
+void TForm1::showProgress(int permille)
 {
-    if (total <= 0) {
+    if (permille < 0) {
         m_progress->hide();
         return;
     }
-    m_progress->setRange(0, total);
-    m_progress->setValue(done);
-    m_progress->setFormat(QStringLiteral("%1 / %2").arg(done).arg(total));
-    m_progress->setAccessibleDescription(QStringLiteral("已载入 %1 页，共 %2 页").arg(done).arg(total));
-    m_progress->raise();
+    m_progress->setValue(permille);
+    m_progress->setAccessibleDescription(QStringLiteral("已完成 %1%").arg(permille / 10));
     m_progress->show();
+}
+
+void TForm1::showNote(const QString& text)
+{
+    m_ui->StatusBar1Run->setFullText(text);
 }
 
 void TForm1::bindEvents()
@@ -396,6 +451,9 @@ void TForm1::addResultMenu()
     connect(m_open, &QAction::triggered, this, &TForm1::MenuItem_OpenClick);
     connect(m_saveList, &QAction::triggered, this, &TForm1::MenuItem_SaveListClick);
     m_listSaving = new ResultListSaving(this, *m_desktop, m_filterBox->filter());
+    connect(m_listSaving, &ResultListSaving::saved, this, [this](int rows, const QString& path) {
+        showStatusMessage(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
+    });
 
     const auto followSelection = [this] {
         const bool any = m_ui->ListBox_Title->selectionModel()->hasSelection();
@@ -454,6 +512,8 @@ void TForm1::showEvent(QShowEvent* event)
         connect(window, &QWindow::screenChanged, this, &TForm1::showBanner);
     }
     showBanner();
+    for (const QString& text : std::exchange(m_sayWhenShown, {}))
+        QTimer::singleShot(0, this, [this, text] { m_desktop->showMessage(this, text); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

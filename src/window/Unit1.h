@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -45,8 +46,11 @@ public:
     void setSearchHost(const QString& host);
     // Reads the remembered engine and speed from settings and stores them there whenever they change;
     // without it the window remembers nothing. main passes the user's settings, tests a temporary store.
+    // A settings file that cannot be read back as written is first moved aside, and the window says so.
     void rememberChoicesIn(std::unique_ptr<QSettings> settings);
     SearchSession& session() { return *m_session; }
+    // A short note in the status area beside the panels ("已保存 12 行：..."), until the run says more.
+    void showNote(const QString& text);
 
 public slots:
     void Button_Search1Click();
@@ -89,7 +93,7 @@ protected:
 private:
     void applyStoredFonts();
     void bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer);
-    void showProgress(int done, int total);
+    void showProgress(int permille);
     void bindEvents();
     void addResultMenu();
     void addKeyboardPaths();
@@ -104,6 +108,10 @@ private:
     // Gives the run the engines chosen, each on its host.
     void applyEngineChoice();
     void showPanelDetail();
+    // A message box over the window as soon as it is shown (at once when it already is).
+    void sayOnceShown(const QString& text);
+    // A passing note in the status bar ("已保存 N 行：..."), until the tally changes.
+    void showStatusMessage(const QString& text);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<Desktop> m_desktop;
@@ -124,6 +132,7 @@ private:
     QString m_testHost;
     // Said under the reason when a run on one engine ended because that engine stopped.
     QString m_otherEnginesHint;
+    QStringList m_sayWhenShown;
 };
 
 } // namespace kestrova

@@ -96,6 +96,8 @@ private slots:
     void fivePagesDeep();
     void builtPagesEnd_data();
     void builtPagesEnd();
+    void everyItemOfAFullPage_data();
+    void everyItemOfAFullPage();
     void refusedRedirectToTheCheckIsTheCheck();
     void allEnginesOneAfterAnother();
 };
@@ -423,6 +425,64 @@ void EngineProfilesTest::builtPagesEnd()
 
 // The engine's check is a redirect from https down to http, which the browser does not follow: the run
 // says the check, offers the search in a real browser, and loads nothing more.
+void EngineProfilesTest::everyItemOfAFullPage_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("item"); // %1: the item's number
+    QTest::addColumn<QByteArray>("otherItem");
+
+    // The leanest markup of each engine's items, so that 50,000 of them fit under the page size cap. Each
+    // item's true address is .../soft/N.htm behind the engine's redirect.
+    QTest::newRow("360") << u"so"_s
+                         << QByteArray("<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/"
+                                       "link?m=%1\" data-mdurl=\"https://e.cn/soft/%1.htm\">t</a></h3></li>")
+                         << QByteArray("<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/"
+                                       "link?m=%1\" data-url=\"https://e.cn/soft/%1.htm\">t</a></h3></li>");
+    // 5 elements an item, 250,000 in all: far past what the outline kept before.
+    QTest::newRow("sogou") << u"sogou"_s
+                           << QByteArray("<div class=\"vrwrap\"><h3 class=\"vr-title\"><a href=\"/link?url=%1\">t</a>"
+                                         "</h3><p>s</p><div class=\"r-sech\" data-url=\"https://e.cn/soft/%1.htm\">"
+                                         "</div></div>")
+                           << QByteArray(
+                                  "<div class=\"rb\"><h3 class=\"pt\"><a href=\"/link?url=%1\">t</a></h3><p>s"
+                                  "</p><div class=\"r-sech\" data-url=\"https://e.cn/soft/%1.htm\"></div></div>");
+}
+
+// A page of 50,000 results is read whole, each item's address from within the item, in one pass.
+void EngineProfilesTest::everyItemOfAFullPage()
+{
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, item);
+    QFETCH(QByteArray, otherItem);
+    constexpr int items = 50'000;
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body><div>";
+    QStringList expected;
+    for (int i = 0; i < items; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        page += QByteArray(i % 2 ? otherItem : item).replace("%1", number);
+        expected << u"https://e.cn/soft/%1.htm"_s.arg(i);
+    }
+    page += "</div></body></html>";
+    QVERIFY2(page.size() < NetworkBrowser::maximumPageSize, qPrintable(QString::number(page.size())));
+
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.route("/full", HttpResponse::html(page));
+    NetworkBrowser browser;
+    QVERIFY(load(browser, server.url(u"/full"_s)));
+    QCOMPARE(browser.linkCount(), items);
+    const std::unique_ptr<EngineProfile> profile = ::engine(engine);
+    QCOMPARE(profile->classify(browser), PageKind::Results);
+    const QStringList addresses = profile->resultAddresses(browser);
+    QCOMPARE(addresses.size(), items);
+    // Items of two kinds are read kind by kind, as the engine's markup lists them.
+    QStringList sorted = addresses;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(sorted, expected);
+    QCOMPARE(profile->trueAddresses(browser).size(), items);
+}
+
 void EngineProfilesTest::refusedRedirectToTheCheckIsTheCheck()
 {
     if (!QSslSocket::supportsSsl())
@@ -467,6 +527,8 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
     run.session.run().setSearchHost(local.host());
     QCOMPARE(run.session.run().engineCount(), 3);
     QSignalSpy progress(&run.session.run(), &SearchRun::progressChanged);
+    QSignalSpy said(&run.session.status(), &StatusLine::runTextChanged);
+    QSignalSpy permille(&run.session.status(), &StatusLine::runPermilleChanged);
     run.session.startSearch(u"kestrova 下载"_s);
     QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
     QVERIFY(run.runToTheEnd());
@@ -490,12 +552,44 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
     const QString summary = u"查询完毕：Bing 1页 · 360搜索 5页 · 搜狗 要求验证"_s;
     QCOMPARE(run.outcome().status, summary);
     QCOMPARE(run.outcome().kind, RunOutcome::Kind::Finished);
-    QCOMPARE(run.session.status().activity(), summary);
+    // Panel 0 keeps its own words; the summary is the run's text beside it, and stays.
+    QCOMPARE(run.session.status().activity(), u"查询完毕..."_s);
+    QCOMPARE(run.session.status().runText(), summary);
+    QCOMPARE(run.session.status().runPermille(), -1);
+    // Each engine's reason, with the same count of pages as the summary, and the check's address.
     const QStringList detail = run.session.status().detail().split(u'\n');
     QCOMPARE(detail.size(), 3);
-    QVERIFY(detail.at(0).startsWith(u"Bing：搜索引擎未提供更多页面"_s));
-    QVERIFY(detail.at(1).startsWith(u"360搜索：查询完毕..."_s));
-    QVERIFY(detail.at(2).startsWith(u"搜狗：搜索引擎要求验证"_s));
+    QVERIFY2(detail.at(0).startsWith(u"Bing：搜索引擎未提供更多页面（1页）"_s), qPrintable(detail.at(0)));
+    QVERIFY2(detail.at(1).startsWith(u"360搜索：查询完毕...（5页）"_s), qPrintable(detail.at(1)));
+    QVERIFY(detail.at(2).startsWith(u"搜狗：搜索引擎要求验证（0页）"_s));
+    QVERIFY2(detail.at(2).contains(u"/antispider/"_s), qPrintable(detail.at(2)));
+
+    // Under way, the status says the engine (k of 3) and its page; it never goes back to an earlier engine,
+    // and the bar over all engines never goes back either.
+    QStringList texts;
+    for (const QList<QVariant>& change : std::as_const(said))
+        texts << change.at(0).toString();
+    QVERIFY2(texts.contains(u"正在载入 Bing 第1页（搜索引擎 1 / 3）"_s), qPrintable(texts.join(u"\n"_s)));
+    QVERIFY2(texts.contains(u"正在载入 360搜索 第3页 / 共5页（搜索引擎 2 / 3）"_s), qPrintable(texts.join(u'\n')));
+    QVERIFY(texts.contains(u"正在载入 搜狗 第1页（搜索引擎 3 / 3）"_s));
+    int engine = 1;
+    for (const QString& text : std::as_const(texts)) {
+        for (int k = 1; k <= 3; ++k)
+            if (text.contains(u"（搜索引擎 %1 / 3）"_s.arg(k))) {
+                QVERIFY2(k >= engine, qPrintable(text));
+                engine = k;
+            }
+    }
+    QCOMPARE(engine, 3);
+    int last = 0;
+    for (const QList<QVariant>& change : std::as_const(permille)) {
+        const int value = change.at(0).toInt();
+        if (value < 0)
+            continue;
+        QVERIFY(value >= last);
+        last = value;
+    }
+    QVERIFY(last >= 2 * 1000 / 3);
     // The search to open in a real browser is that of the engine that asked for a check.
     QCOMPARE(run.outcome().searchAddress.path(), u"/web"_s);
     QCOMPARE(run.session.run().searchAddress().path(), u"/web"_s);

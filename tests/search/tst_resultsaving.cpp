@@ -1,5 +1,7 @@
 // Saving the result list: each format byte for byte against a file written by hand, and a save that fails
-// leaves no file (and no temporary one) and says why.
+// leaves no file (and no temporary one) and says why, a full disk too: a real one where the test may mount
+// one, else the system's writes made to fail.
+#include "FullDisk.h"
 #include "search/ResultList.h"
 #include "search/ResultSaving.h"
 
@@ -8,6 +10,12 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
@@ -55,6 +63,16 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// The system's words for a full disk.
+QString diskFullWords()
+{
+#ifdef Q_OS_WIN
+    return qt_error_string(ERROR_DISK_FULL);
+#else
+    return qt_error_string(ENOSPC);
+#endif
+}
+
 // A disk that fills up: writes fail once `room` bytes are taken, as a full file system fails them.
 class FullDiskFile : public QSaveFile
 {
@@ -65,7 +83,7 @@ protected:
     qint64 writeData(const char* data, qint64 size) override
     {
         if (m_written + size > m_room) {
-            setErrorString(u"No space left on device"_s);
+            setErrorString(diskFullWords());
             return -1;
         }
         m_written += size;
@@ -91,6 +109,8 @@ private slots:
     void failures();
     void fullDisk_data();
     void fullDisk();
+    void reallyFullDisk_data();
+    void reallyFullDisk();
 };
 
 void TestResultSaving::formats_data()
@@ -213,7 +233,7 @@ void TestResultSaving::fullDisk()
         old.write("the list saved before\n");
     }
     FullDiskFile file(path, room);
-    QCOMPARE(SaveRows(file, RowLayout::Json, results, allRows(results)), u"No space left on device"_s);
+    QCOMPARE(SaveRows(file, RowLayout::Json, results, allRows(results)), u"磁盘已满"_s);
     QCOMPARE(contents(path), "the list saved before\n"_ba);
     QCOMPARE(entries(folder.path()), QStringList{u"list.jsonl"_s});
 
@@ -223,6 +243,67 @@ void TestResultSaving::fullDisk()
     QVERIFY(!SaveRows(freshFile, RowLayout::Json, results, allRows(results)).isEmpty());
     QVERIFY(!QFile::exists(fresh));
     QCOMPARE(entries(folder.path()), QStringList{u"list.jsonl"_s});
+}
+
+void TestResultSaving::reallyFullDisk_data()
+{
+    QTest::addColumn<bool>("mount");  // a real tmpfs, else the system's writes fail
+    QTest::addColumn<qint64>("room"); // the tmpfs's size, or the bytes the writes may still take
+    QTest::addColumn<bool>("fill");   // the tmpfs filled up before saving
+    QTest::addColumn<int>("rows");
+    // A list this small stays in the file's buffer until commit() flushes it: where Qt ignores the failure.
+    QTest::newRow("full tmpfs, a short list") << true << qint64(256 * 1024) << true << 30;
+    QTest::newRow("tmpfs fills up on a later block") << true << qint64(512 * 1024) << false << 20'000;
+    QTest::newRow("flush fails, a short list") << false << qint64(0) << false << 30;
+    QTest::newRow("a later block fails") << false << qint64(300'000) << false << 20'000;
+}
+
+// A full file system leaves the list saved before as it was, says so, and leaves no temporary file.
+void TestResultSaving::reallyFullDisk()
+{
+    QFETCH(bool, mount);
+    QFETCH(qint64, room);
+    QFETCH(bool, fill);
+    QFETCH(int, rows);
+
+    ResultList results;
+    for (int row = 0; row < rows; ++row)
+        results.append({u"软件 %1 下载"_s.arg(row), u"https://soft.example.cn/soft/%1.htm"_s.arg(row), 1});
+    std::unique_ptr<test::SmallDisk> disk;
+    QTemporaryDir plain;
+    QString folder = plain.path();
+    if (mount) {
+        disk = std::make_unique<test::SmallDisk>(room);
+        if (!disk->mounted())
+            QSKIP(qPrintable(u"no real full disk here (%1): the rows with failing writes stand in"_s.arg(disk->why())));
+        folder = disk->path();
+    } else if (!test::FailingWrites::available()) {
+        QSKIP("the system's writes cannot be made to fail here: the injected full disk above stands in");
+    }
+    const QString path = QDir(folder).filePath(u"list.txt"_s);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QVERIFY(old.write("the list saved before\n") > 0);
+    }
+    if (fill)
+        QVERIFY(disk->fill());
+    const QStringList before = entries(folder);
+
+    std::unique_ptr<test::FailingWrites> failing;
+    if (!mount)
+        failing = std::make_unique<test::FailingWrites>(folder, room);
+    QCOMPARE(SaveRows(path, RowLayout::Shown, results, allRows(results)), u"磁盘已满"_s);
+    failing.reset();
+    QCOMPARE(contents(path), "the list saved before\n"_ba);
+    QCOMPARE(entries(folder), before);
+
+    // Where no list was, none is left.
+    const QString fresh = QDir(folder).filePath(u"fresh.txt"_s);
+    if (!mount)
+        failing = std::make_unique<test::FailingWrites>(folder, room);
+    QCOMPARE(SaveRows(fresh, RowLayout::Shown, results, allRows(results)), u"磁盘已满"_s);
+    QCOMPARE(entries(folder), before);
 }
 
 QTEST_MAIN(TestResultSaving)

@@ -73,10 +73,12 @@ void RecordingDesktop::showError(QWidget*, const QString& text)
     log.append(QStringLiteral("error:") + text);
 }
 
-std::optional<SaveChoice> RecordingDesktop::chooseSaveFile(QWidget*, const QString& suggestedPath, bool someHidden)
+std::optional<SaveChoice> RecordingDesktop::chooseSaveFile(QWidget*, const QString& suggestedPath, bool someHidden,
+                                                           bool shownOnly)
 {
     saveOffered.append(suggestedPath);
     saveSomeHidden.append(someHidden);
+    saveShownOnly.append(shownOnly);
     log.append(QStringLiteral("save:") + suggestedPath);
     return saveAnswer;
 }

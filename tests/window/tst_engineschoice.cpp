@@ -8,6 +8,7 @@
 #include "window/Unit1.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
@@ -72,11 +73,20 @@ void TestEnginesChoice::allEnginesDrivenAsAUser()
 
     QVERIFY(window.search(3));
     QCOMPARE(control<QComboBox>(*window.form, "ComboBox_Engine")->currentText(), u"全部"_s);
+    // Panel 0 keeps its words; the summary stands whole beside it, readable without hovering, and the
+    // tooltip gives each engine's reason with the same counts.
     auto* panel = control<QLabel>(*window.form, "StatusBar1Panel0");
-    QCOMPARE(panel->text(), u"查询完毕：Bing 1页 · 360搜索 5页 · 搜狗 要求验证"_s);
+    QCOMPARE(panel->text(), u"查询完毕..."_s);
+    auto* run = control<QLabel>(*window.form, "StatusBar1Run");
+    const QString summary = u"查询完毕：Bing 1页 · 360搜索 5页 · 搜狗 要求验证"_s;
+    QCOMPARE(run->text(), summary);
+    QVERIFY(run->fontMetrics().horizontalAdvance(summary) <= run->contentsRect().width());
     const QStringList reasons = panel->toolTip().split(u'\n');
     QCOMPARE(reasons.size(), 3);
+    QVERIFY(reasons.at(0).startsWith(u"Bing：搜索引擎未提供更多页面（1页）"_s));
+    QVERIFY(reasons.at(1).startsWith(u"360搜索：查询完毕...（5页）"_s));
     QVERIFY(reasons.at(2).startsWith(u"搜狗：搜索引擎要求验证"_s));
+    QVERIFY(reasons.at(2).contains(u"/antispider/"_s));
     QCOMPARE(panel->accessibleDescription(), panel->toolTip());
     QCOMPARE(window.engine.server.requestCount("/search"), 2);
     QCOMPARE(window.engine.server.requestCount("/s"), 5);
@@ -106,6 +116,14 @@ void TestEnginesChoice::oneEngineThatStopsPointsToAll()
     auto* panel = control<QLabel>(*window.form, "StatusBar1Panel0");
     QCOMPARE(panel->text(), u"搜索引擎要求验证"_s);
     QVERIFY2(panel->toolTip().endsWith(u"选择“全部”时，查询会接着在其他搜索引擎进行"_s), qPrintable(panel->toolTip()));
+    // The page that asked for the check is still named at the end of the run.
+    QVERIFY2(panel->toolTip().contains(u"/antispider/"_s), qPrintable(panel->toolTip()));
+    // The hint is this run's: the next search's tooltip no longer carries it, even before its end.
+    control<QComboBox>(*window.form, "ComboBox_Search")->setEditText(u"kestrova"_s);
+    QTest::mouseClick(control<QPushButton>(*window.form, "Button_Search1"), Qt::LeftButton);
+    QVERIFY(!panel->toolTip().contains(u"全部"_s));
+    QVERIFY(QTest::qWaitFor([&] { return !window.network->Busy(); }, 30000));
+    control<QPushButton>(*window.form, "Button_Stop")->click();
     // A search that ends normally says nothing of the others.
     window.engine.server.route("/s", HttpResponse::html(fixture(u"so/results-nopager.html"_s)));
     window.engine.server.route("/web", HttpResponse::html(fixture(u"sogou/noresults.html"_s)));
@@ -119,11 +137,15 @@ void TestEnginesChoice::choicesRemembered_data()
     QTest::addColumn<QByteArray>("stored"); // the settings file as it stands before the first window
     QTest::addColumn<QString>("engine");    // what the selectors show then
     QTest::addColumn<QString>("speed");
+    QTest::addColumn<bool>("setAside"); // the file is moved aside unread, and a new one written
 
-    QTest::newRow("none stored") << QByteArray() << u"Bing"_s << u"中等"_s;
-    QTest::newRow("both stored") << "[search]\nengine=sogou\nspeed=\\x5f88\\x6162\n"_ba << u"搜狗"_s << u"很慢"_s;
-    QTest::newRow("unknown values") << "[search]\nengine=baidu\nspeed=fastest\n"_ba << u"Bing"_s << u"中等"_s;
-    QTest::newRow("unreadable") << "\xff\xfe\x00[[[=\n\x01"_ba << u"Bing"_s << u"中等"_s;
+    QTest::newRow("none stored") << QByteArray() << u"Bing"_s << u"中等"_s << false;
+    QTest::newRow("both stored") << "[search]\nengine=sogou\nspeed=\\x5f88\\x6162\n"_ba << u"搜狗"_s << u"很慢"_s
+                                 << false;
+    QTest::newRow("unknown values") << "[search]\nengine=baidu\nspeed=fastest\n"_ba << u"Bing"_s << u"中等"_s << false;
+    QTest::newRow("keys of others kept") << "[search]\nengine=so\n[other]\nkey=1\n"_ba << u"360搜索"_s << u"中等"_s
+                                         << false;
+    QTest::newRow("unreadable") << "\xff\xfe\x00[[[=\n\x01"_ba << u"Bing"_s << u"中等"_s << true;
 }
 
 // The store is a temporary file here; the window reads it when told to and writes the two choices alone.
@@ -132,6 +154,7 @@ void TestEnginesChoice::choicesRemembered()
     QFETCH(QByteArray, stored);
     QFETCH(QString, engine);
     QFETCH(QString, speed);
+    QFETCH(bool, setAside);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"Kestrova.conf"_s);
@@ -140,7 +163,7 @@ void TestEnginesChoice::choicesRemembered()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(stored);
     }
-    const QStringList before = QSettings(path, QSettings::IniFormat).allKeys();
+    const QStringList before = setAside ? QStringList() : QSettings(path, QSettings::IniFormat).allKeys();
     {
         TForm1 form(std::make_unique<FakeBrowser>(), std::make_unique<RecordingDesktop>());
         form.rememberChoicesIn(std::make_unique<QSettings>(path, QSettings::IniFormat));
@@ -148,8 +171,14 @@ void TestEnginesChoice::choicesRemembered()
         auto* speeds = control<QComboBox>(form, "ComboBox_WangSu");
         QCOMPARE(engines->currentText(), engine);
         QCOMPARE(speeds->currentText(), speed);
-        if (QSettings(path, QSettings::IniFormat).status() != QSettings::NoError)
-            return; // a file it cannot read is not written over
+        // A file it cannot read is not written over: it is kept beside, byte for byte.
+        const QStringList aside = QDir(dir.path()).entryList({u"Kestrova.conf.unreadable-*"_s});
+        QCOMPARE(aside.size(), setAside ? 1 : 0);
+        if (setAside) {
+            QFile kept(dir.filePath(aside.first()));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), stored);
+        }
         engines->setCurrentIndex(1);
         speeds->setCurrentIndex(0);
     }

@@ -328,7 +328,12 @@ void TestMainWindow::selectorsAndStatusBarAtStart()
     QCOMPARE(panel0->text(), QString());
     QCOMPARE(panel1->text(), u"Pellinor QQ群:"_s + build::ChatGroupNumber);
     QCOMPARE(panel1->x(), 180);
-    QCOMPARE(panel1->geometry().right(), 780);
+    // The tally keeps its place after panel 0; the run's own panel takes the rest of the bar.
+    auto* run = control<QLabel>(window.form, "StatusBar1Run");
+    QCOMPARE(run->text(), QString());
+    QCOMPARE(run->x(), panel1->geometry().right() + 1);
+    QVERIFY(run->geometry().right() <= 780);
+    QVERIFY(run->width() > 300);
 }
 
 void TestMainWindow::hiddenControlsAreNeverReached()
@@ -365,10 +370,10 @@ void TestMainWindow::tabOrder()
     // The hidden second-search button, the queue and the browser are skipped; the about page is not shown.
     // The link labels and the banner follow the stored order at its end.
     // The stop button waits, disabled, for a run.
-    QCOMPARE(visited, (QStringList{u"PageControl1"_s, u"Button_Search1"_s, u"ComboBox_Search"_s, u"ComboBox_WangSu"_s,
-                                   u"ComboBox_Engine"_s, u"Edit_Filter"_s, u"ListBox_Title"_s, u"Button4"_s,
-                                   u"Button3"_s, u"Edit_SoftVer"_s, u"Button1"_s, u"Label2"_s, u"Label4"_s,
-                                   u"Image1"_s}));
+    QCOMPARE(visited,
+             (QStringList{u"PageControl1"_s, u"Button_Search1"_s, u"ComboBox_Search"_s, u"ComboBox_WangSu"_s,
+                          u"ComboBox_Engine"_s, u"Edit_Filter"_s, u"ListBox_Title"_s, u"Button4"_s, u"Button3"_s,
+                          u"Edit_SoftVer"_s, u"Button1"_s, u"Label2"_s, u"Label4"_s, u"Image1"_s}));
 }
 
 void TestMainWindow::keyboardReachesEveryControl_data()
@@ -483,7 +488,7 @@ void TestMainWindow::everyControlHasAnAccessibleName()
     QCOMPARE(control<QLabel>(window.form, "Label_Engine")->buddy(), control<QWidget>(window.form, "ComboBox_Engine"));
     QCOMPARE(QAccessible::queryAccessibleInterface(control<QWidget>(window.form, "StatusBar1Progress"))
                  ->text(QAccessible::Name),
-             u"翻页进度"_s);
+             u"查询进度"_s);
 }
 
 void TestMainWindow::newWindowIsRefused()
@@ -576,8 +581,7 @@ void TestMainWindow::progressThroughAWholeRun()
     auto* bar = control<QProgressBar>(window.form, "StatusBar1Progress");
     auto* panel0 = control<QLabel>(window.form, "StatusBar1Panel0");
     auto* panel1 = control<QLabel>(window.form, "StatusBar1Panel1");
-    const QRect panel0Place = panel0->geometry();
-    const QRect panel1Place = panel1->geometry();
+    auto* run = control<QLabel>(window.form, "StatusBar1Run");
     QVERIFY(!bar->isVisible()); // before the first search
 
     const auto soft = [](int n) { return test::FakeLink{u"https://soft.example/soft/%1.htm"_s.arg(n), u"软件"_s}; };
@@ -591,43 +595,51 @@ void TestMainWindow::progressThroughAWholeRun()
     QTest::keyClicks(query->lineEdit(), u"qt"_s);
     QTest::mouseClick(control<QPushButton>(window.form, "Button_Search1"), Qt::LeftButton);
 
-    const auto shows = [bar](int done, int total) {
-        return bar->isVisible() && bar->value() == done && bar->maximum() == total &&
-               bar->text() == u"%1 / %2"_s.arg(done).arg(total);
+    // Under way, the run's panel names the engine and the page; the bar moves only forward.
+    QVERIFY(bar->isVisible());
+    QCOMPARE(run->text(), u"正在载入 Bing 第1页"_s);
+    int last = bar->value();
+    const auto forward = [&] {
+        const bool ok = bar->value() >= last;
+        last = bar->value();
+        return ok;
     };
-    QVERIFY(shows(0, 1));
     window.browser->finishNavigation();
-    QVERIFY(shows(1, 3));
     QCOMPARE(panel0->text(), u"查询完毕..."_s);
+    QCOMPARE(run->text(), u"等待载入 Bing 第2页 / 共3页"_s);
     QCOMPARE(panel1->text(), u"共[1个资源]"_s);
+    QVERIFY(forward());
 
     window.timer->advance(3000);
     window.browser->deliverPending(); // the download begins from the event loop
-    QVERIFY(shows(1, 3));
     QCOMPARE(panel0->text(), u"正在查询..."_s);
+    QCOMPARE(run->text(), u"正在载入 Bing 第2页 / 共3页"_s);
     window.browser->finishNavigation();
-    QVERIFY(shows(2, 3));
+    QVERIFY(forward());
     window.timer->advance(3000);
+    QCOMPARE(run->text(), u"正在载入 Bing 第3页 / 共3页"_s);
     window.browser->finishNavigation();
-    QVERIFY(shows(3, 3));
+    QVERIFY(forward());
+    QCOMPARE(bar->value(), bar->maximum());
     QCOMPARE(panel1->text(), u"共[4个资源]"_s);
 
-    // The tick that finds the queue empty ends the run, and the bar goes.
+    // The tick that finds the queue empty ends the run: the bar goes, and the panel says how it ended
+    // until the next search.
     window.timer->advance(3000);
     QVERIFY(!bar->isVisible());
     window.browser->finishNavigation(); // the blank page
     QVERIFY(!bar->isVisible());
     QCOMPARE(panel0->text(), u"查询完毕..."_s);
+    QCOMPARE(run->text(), u"查询结束：载入 3 页，找到 4 个资源"_s);
+    QCOMPARE(run->accessibleName(), run->text());
     QCOMPARE(panel1->text(), u"共[4个资源]"_s);
     QVERIFY(control<QPushButton>(window.form, "Button_Search1")->isEnabled());
 
-    // The panels kept their places, and the bar sits in the status bar clear of both texts.
-    QCOMPARE(panel0->geometry(), panel0Place);
-    QCOMPARE(panel1->geometry(), panel1Place);
+    // The three texts stand side by side in the status bar, none over another.
     QCOMPARE(bar->parentWidget()->objectName(), u"StatusBar1"_s);
-    QVERIFY(bar->parentWidget()->rect().contains(bar->geometry()));
-    for (const QString& text : {u"共[99999个资源]"_s, u"Pellinor QQ群:"_s + build::ChatGroupNumber})
-        QVERIFY(panel1->x() + panel1->fontMetrics().horizontalAdvance(text) + 12 < bar->x());
+    QVERIFY(!panel0->geometry().intersects(panel1->geometry()));
+    QVERIFY(!panel1->geometry().intersects(run->geometry()));
+    QVERIFY(run->parentWidget()->rect().contains(run->geometry()));
     QVERIFY(window.desktop->errors.isEmpty());
 }
 
