@@ -55,7 +55,9 @@ FindCommandLine::FindCommandLine(QString defaultHost)
       m_speed({u"s"_s, u"speed"_s},
               u"Pace between result pages: 极快 (fast, 2 s), 中等 (medium, 3 s) or 很慢 (slow, 5 s)."_s, u"speed"_s,
               u"中等"_s),
-      m_pages({u"p"_s, u"pages"_s}, u"Load at most <n> result pages, the first included (default: all it queues)."_s,
+      m_pages({u"p"_s, u"pages"_s},
+              u"Load at most <n> result pages of each engine, the first included (default: all it queues, up to "
+              "the engine's limit)."_s,
               u"n"_s),
       m_format({u"f"_s, u"format"_s}, u"Print rows as lines (as the window lists them), tsv or json."_s, u"format"_s,
                u"tsv"_s),

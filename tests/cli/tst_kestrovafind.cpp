@@ -698,6 +698,9 @@ void TestKestrovaFind::explainSaysWhatEachRuleFound()
 
 void TestKestrovaFind::engineListed()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the configuration folder is the known folder LocalAppData there, which no variable moves");
+#endif
     QTemporaryDir config;
     QVERIFY(config.isValid());
     const QString engines = config.filePath(u"Kestrova/engines"_s);
@@ -723,6 +726,9 @@ void TestKestrovaFind::engineListed()
 // The README's fourth engine: its file in the configuration folder, its pages from a local stand-in.
 void TestKestrovaFind::fourthEngineFromAFile()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the configuration folder is the known folder LocalAppData there, which no variable moves");
+#endif
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend: the local engine speaks https");
     QTemporaryDir config;
@@ -761,6 +767,9 @@ void TestKestrovaFind::refusedFileSaid_data()
 
 void TestKestrovaFind::refusedFileSaid()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the configuration folder is the known folder LocalAppData there, which no variable moves");
+#endif
     QFETCH(QString, engine);
     QFETCH(int, status);
     QTemporaryDir config;

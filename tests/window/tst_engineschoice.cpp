@@ -31,6 +31,7 @@ class TestEnginesChoice : public QObject
 private slots:
     void allEnginesDrivenAsAUser();
     void oneEngineThatStopsPointsToAll();
+    void builtPagesRunOutAsAFinishedRun();
     void choicesRemembered_data();
     void choicesRemembered();
 };
@@ -41,6 +42,13 @@ QByteArray fixture(const QString& path)
 {
     QFile file(QStringLiteral(KESTROVA_TEST_DATA "/search/") + path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int queryNumber(const HttpRequest& request, const QString& key)
+{
+    return QUrlQuery(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)))
+        .queryItemValue(key)
+        .toInt();
 }
 
 void serveChecks(LocalEngine& engine)
@@ -130,6 +138,26 @@ void TestEnginesChoice::oneEngineThatStopsPointsToAll()
     QVERIFY(window.search(2));
     QCOMPARE(panel->text(), u"查询完毕..."_s);
     QVERIFY(!panel->toolTip().contains(u"全部"_s));
+}
+
+// Sogou's built page 3 lists nothing and says nothing: the end of its results, no way out offered.
+void TestEnginesChoice::builtPagesRunOutAsAFinishedRun()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    EngineWindow window;
+    QVERIFY(window.open());
+    window.engine.server.route("/web", [](const HttpRequest& request) {
+        const int page = queryNumber(request, u"page"_s);
+        if (page >= 3)
+            return HttpResponse::html(fixture(u"so/empty.html"_s));
+        return HttpResponse::html(fixture(page <= 1 ? u"sogou/results.html"_s : u"sogou/page2.html"_s));
+    });
+    QVERIFY(window.search(2));
+    QCOMPARE(window.engine.server.requestCount("/web"), 3);
+    QCOMPARE(control<QLabel>(*window.form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
+    QVERIFY(!control<QPushButton>(*window.form, "Button_OpenInBrowser")->isVisible());
+    QCOMPARE(control<QListView>(*window.form, "ListBox_Title")->model()->rowCount(), 3 + 2);
 }
 
 void TestEnginesChoice::choicesRemembered_data()

@@ -31,7 +31,6 @@ private slots:
     void selectorReadsTheRegistry();
     void refusedFileSaidAtStart();
     void addedEngineDrivenAsAUser();
-    void builtPagesRunOutAsAFinishedRun();
 
 private:
     QTemporaryDir m_config;
@@ -58,6 +57,9 @@ void TestUserEngines::initTestCase()
 {
     // The registry reads the folder once, at its first use: the test's own configuration folder holds one
     // engine more and one file that is no definition.
+#ifdef Q_OS_WIN
+    QSKIP("the configuration folder is the known folder LocalAppData there, which no variable moves");
+#endif
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     const QString engines = m_config.filePath(u"Kestrova/engines"_s);
@@ -110,26 +112,6 @@ void TestUserEngines::addedEngineDrivenAsAUser()
     QCOMPARE(window.engine.server.requestCount("/find"), 3);
     QCOMPARE(control<QListView>(*window.form, "ListBox_Title")->model()->rowCount(), 6);
     QCOMPARE(control<QLabel>(*window.form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
-}
-
-// Sogou's built page 3 lists nothing and says nothing: the end of its results, no way out offered.
-void TestUserEngines::builtPagesRunOutAsAFinishedRun()
-{
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
-    EngineWindow window;
-    QVERIFY(window.open());
-    window.engine.server.route("/web", [](const HttpRequest& request) {
-        const int page = queryNumber(request, u"page"_s);
-        if (page >= 3)
-            return HttpResponse::html(fixture(u"so/empty.html"_s));
-        return HttpResponse::html(fixture(page <= 1 ? u"sogou/results.html"_s : u"sogou/page2.html"_s));
-    });
-    QVERIFY(window.search(2));
-    QCOMPARE(window.engine.server.requestCount("/web"), 3);
-    QCOMPARE(control<QLabel>(*window.form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
-    QVERIFY(!control<QPushButton>(*window.form, "Button_OpenInBrowser")->isVisible());
-    QCOMPARE(control<QListView>(*window.form, "ListBox_Title")->model()->rowCount(), 3 + 2);
 }
 
 QTEST_MAIN(TestUserEngines)
