@@ -1,5 +1,7 @@
 #include "ResultPage.h"
 
+#include <QString>
+
 #include <cstdint>
 
 namespace kestrova::bench {
@@ -70,7 +72,81 @@ QByteArray resultBlock(Random& random, int index)
     return b;
 }
 
+// The items of an engine page are as lean as the engine's markup allows (a title and where it leads, no
+// snippet), so that 50,000 of them stay under the
+// browser's page size cap (8 MiB), as the page of a real engine must to be read at all.
+const char* const shortHosts[] = {"pc6.com", "xz7.cn", "dl.cn", "a.cn"};
+
+QByteArray itemAddress(Random& random, int index)
+{
+    return QByteArray("https://") + shortHosts[random.below(int(std::size(shortHosts)))] + "/soft/" +
+           QByteArray::number(index) + ".htm";
+}
+
+QByteArray bingItem(Random& random, int index)
+{
+    const QByteArray url = itemAddress(random, index);
+    return "<li class=\"b_algo\"><div class=\"b_tpcn\"><a href=\"" + url + "\">site</a></div><h2><a href=\"" + url +
+           "\">" + phrase(random, 1) + "</a></h2></li>\n";
+}
+
+QByteArray soItem(Random& random, int index)
+{
+    const QByteArray url = itemAddress(random, index);
+    return "<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/link?m=" +
+           QByteArray::number(index) + "\" data-mdurl=\"" + url + "\">" + phrase(random, 1) + "</a></h3></li>\n";
+}
+
+QByteArray sogouItem(Random& random, int index)
+{
+    const QByteArray url = itemAddress(random, index);
+    const QByteArray redirect = "/link?url=" + QByteArray::number(index);
+    if (index % 2 == 1)
+        return "<div class=\"rb\"><h3 class=\"pt\"><a href=\"" + redirect + "\">" + phrase(random, 1) +
+               "</a></h3><div class=\"r-sech\" data-url=\"" + url + "\"></div></div>\n";
+    return "<div class=\"vrwrap\"><div class=\"vr-title-wrap\"><h3 class=\"vr-title\"><a href=\"" + redirect + "\">" +
+           phrase(random, 1) + "</a></h3></div><div class=\"r-sech\" data-url=\"" + url + "\"></div></div>\n";
+}
+
 } // namespace
+
+QString enginePageAddress(const QByteArray& engine)
+{
+    if (engine == "so")
+        return QStringLiteral("https://www.so.com/s?q=%E4%B8%8B%E8%BD%BD");
+    if (engine == "sogou")
+        return QStringLiteral("https://www.sogou.com/web?query=%E4%B8%8B%E8%BD%BD");
+    return QString::fromLatin1(resultPageAddress);
+}
+
+QByteArray makeEnginePage(const QByteArray& engine, int items)
+{
+    Random random;
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>下载 - 搜索</title></head><body>"
+                      "<div id=\"header\"><form action=\"/s\"><input name=\"q\" value=\"下载\"></form></div>";
+    const auto item = engine == "so" ? soItem : engine == "sogou" ? sogouItem : bingItem;
+    page += engine == "so"      ? "<div id=\"main\"><ul class=\"result\">\n"
+            : engine == "sogou" ? "<div id=\"main\"><div class=\"results\">\n"
+                                : "<main><ol id=\"b_results\">\n";
+    for (int index = 0; index < items; ++index)
+        page += item(random, index);
+    page += engine == "so" ? "</ul></div>" : engine == "sogou" ? "</div></div>" : "</ol></main>";
+    page += "<div id=\"footer\"><a href=\"https://www.example.cn/help\">帮助</a></div></body></html>\n";
+    return page;
+}
+
+QByteArray makePlainLinksPage(int count)
+{
+    Random random;
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>下载 - 搜索</title></head><body>\n";
+    for (int index = 0; index < count; ++index) {
+        const QByteArray host = hosts[random.below(int(std::size(hosts)))];
+        page += "<a href=\"https://" + host + "/soft/" + QByteArray::number(10000 + index) + ".htm\">" +
+                phrase(random, 3) + "</a>\n";
+    }
+    page += "</body></html>\n";
+    return page;
+}
 
 QByteArray makeResultPage(qsizetype targetBytes)
 {

@@ -13,12 +13,21 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QUrl pageAddress(QStringLiteral("https://cn.bing.com/search?q=%E4%B8%AD&first=11"));
-    static const std::array<QByteArray, 5> contentTypes = {
+    static const std::array<QByteArray, 14> contentTypes = {
         QByteArray(),
         QByteArray("text/html; charset=utf-8"),
         QByteArray("text/html; charset=gbk"),
         QByteArray("text/html; charset=gb18030"),
         QByteArray("text/html; charset=windows-1252"),
+        QByteArray("text/html; charset=big5"),
+        QByteArray("text/html; charset=euc-kr"),
+        QByteArray("text/html; charset=euc-jp"),
+        QByteArray("text/html; charset=shift_jis"),
+        QByteArray("text/html; charset=iso-2022-jp"),
+        QByteArray("text/html; charset=utf-16le"),
+        QByteArray("text/html; charset=utf-16be"),
+        QByteArray("text/html; charset=x-user-defined"),
+        QByteArray("text/html; charset=iso-2022-kr"),
     };
     if (size == 0)
         return 0;

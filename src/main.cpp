@@ -1,5 +1,6 @@
 #include "browser/ChosenBrowser.h"
 #include "search/SearchSession.h"
+#include "window/QtTranslations.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
     for (int size : {16, 22, 24, 32, 48, 64, 128})
         icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/kestrova.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
+    kestrova::LoadQtTranslations(application);
 
     QCommandLineParser commandLine;
     commandLine.addHelpOption();
@@ -75,7 +77,8 @@ int main(int argc, char* argv[])
     // The browser starts at the first search, not here.
     kestrova::TForm1 form(std::make_unique<kestrova::ChosenBrowser>(kestrova::defaultBrowserKind()));
     form.session().run().setFirstVisits(true);
-    // The engine, the speed and the browser chosen last time; nothing else is stored.
+    // The choices made last time (the engine, the speed, the browser, the save dialog's box); an unreadable
+    // file is set aside first.
     form.rememberChoicesIn(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                                        QStringLiteral("Kestrova"), QStringLiteral("Kestrova")));
     if (browserForThisRun)

@@ -185,7 +185,11 @@ QString HrefResolver::clean(QString reference) const
         if (special && reference[i] == u'\\')
             reference[i] = u'/';
     }
-    if (m_queryEncoding && queryAt >= 0)
+    // The page's encoding serves the special schemes but ws and wss; the others send their query in UTF-8.
+    const QStringView effective = scheme.isEmpty() ? QStringView(m_base.scheme()) : scheme;
+    const bool legacyQuery = special && effective.compare(u"ws", Qt::CaseInsensitive) != 0 &&
+                             effective.compare(u"wss", Qt::CaseInsensitive) != 0;
+    if (m_queryEncoding && legacyQuery && queryAt >= 0)
         reference = encodeQuery(reference, queryAt, fragmentAt < 0 ? reference.size() : fragmentAt);
     return reference;
 }
@@ -210,18 +214,9 @@ QString HrefResolver::encodeQuery(const QString& reference, qsizetype queryAt, q
     const QStringView query = QStringView(reference).sliced(queryAt + 1, queryEnd - queryAt - 1);
     if (std::all_of(query.begin(), query.end(), [](QChar c) { return c.unicode() < 0x80; }))
         return reference;
+    // The whole query at once: ISO-2022-JP's escapes depend on the characters before.
     QString encoded = reference.first(queryAt + 1);
-    for (qsizetype i = 0; i < query.size(); ++i) {
-        if (query[i].unicode() < 0x80) {
-            encoded += query[i];
-            continue;
-        }
-        qsizetype j = i;
-        while (j < query.size() && query[j].unicode() >= 0x80)
-            ++j;
-        m_queryEncoding->append(query.sliced(i, j - i), encoded);
-        i = j - 1;
-    }
+    m_queryEncoding->append(query, encoded);
     encoded += QStringView(reference).sliced(queryEnd);
     return encoded;
 }

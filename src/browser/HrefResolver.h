@@ -17,7 +17,7 @@ namespace kestrova {
 class HrefResolver
 {
 public:
-    // queryEncoding is the page's legacy encoding (a QStringDecoder/QStringEncoder name), empty for UTF-8:
+    // queryEncoding is the page's legacy encoding (a label of the Encoding Standard), empty for UTF-8:
     // such a page sends the query of its links in that encoding.
     HrefResolver(const QUrl& base, const QByteArray& queryEncoding);
     // Resolves against the address a <base href> gave, if it is an http(s) address, else the page's.

@@ -35,13 +35,14 @@ QString ResolveHref(const QString& href, const QUrl& base)
 
 namespace {
 
-ParsedPage parseUtf8(QByteArrayView utf8, qsizetype pageSize, const QUrl& address, const QByteArray& queryEncoding)
+ParsedPage parseUtf8(QByteArrayView utf8, qsizetype pageSize, const QUrl& address, const QByteArray& queryEncoding,
+                     int maximumElements)
 {
     const Node document = html::parseDocument(utf8, maximumOpenElements);
     if (!document)
         return {}; // not parsed
     // The outline is built in the same walk as the links: every element, foreign ones too, and the text.
-    PageOutline::Builder outline{std::size_t(utf8.size())};
+    PageOutline::Builder outline{std::size_t(utf8.size()), maximumElements};
     std::vector<PageOutline::Attribute> attributes;
     const auto isElement = [](Tag tag) { return tag != Tag::Text && tag != Tag::Comment && tag != Tag::Doctype; };
 
@@ -115,17 +116,17 @@ ParsedPage parseUtf8(QByteArrayView utf8, qsizetype pageSize, const QUrl& addres
 
 } // namespace
 
-ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType)
+ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType, int maximumElements)
 {
     const DecodedPage decoded(page, contentType);
-    return parseUtf8(decoded.utf8(), page.size(), address, decoded.queryEncoding());
+    return parseUtf8(decoded.utf8(), page.size(), address, decoded.queryEncoding(), maximumElements);
 }
 
-ParsedPage parseDecodedPage(QByteArrayView utf8, const QUrl& address, QByteArrayView charset)
+ParsedPage parseDecodedPage(QByteArrayView utf8, const QUrl& address, QByteArrayView charset, int maximumElements)
 {
     // The encoding's name as a Content-Type would give it, read the way a served page's is.
     const DecodedPage encoding({}, QByteArray("text/html; charset=") + charset.toByteArray());
-    return parseUtf8(utf8, utf8.size(), address, encoding.queryEncoding());
+    return parseUtf8(utf8, utf8.size(), address, encoding.queryEncoding(), maximumElements);
 }
 
 } // namespace kestrova

@@ -27,8 +27,8 @@ using LinkList = QList<Link>;
 // A loaded document is never changed once built; readers hold it for as long as they need it.
 using LinkDocument = std::shared_ptr<const LinkList>;
 
-// The encoding label a page declares: the charset of its Content-Type header, else its byte-order
-// mark, else a <meta> in its first 1024 bytes; empty when it declares none.
+// The encoding label that decides how a page is read: its byte-order mark's, else the charset of its
+// Content-Type header when that names an encoding, else a <meta> in its first 1024 bytes; empty for none.
 QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType = {});
 
 // How deep a page may nest its elements. A page that goes deeper is cut at that point (its links up to
@@ -70,11 +70,13 @@ struct ParsedPage
 using PageDocument = std::shared_ptr<const ParsedPage>;
 
 // The same parse as extractLinks, keeping the page's outline too; parsed says whether the parser made a
-// document of the page at all.
-ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {});
+// document of the page at all. maximumElements is the outline's element cap (a test gives a small one).
+ParsedPage parsePage(QByteArrayView page, const QUrl& address, QByteArrayView contentType = {},
+                     int maximumElements = PageOutline::defaultMaximumElements);
 
 // The same parse of a page a browser has already decoded and gives back as UTF-8 (its DOM serialized),
 // whose own encoding was `charset` (document.characterSet): its links' queries are sent in that encoding.
-ParsedPage parseDecodedPage(QByteArrayView utf8, const QUrl& address, QByteArrayView charset);
+ParsedPage parseDecodedPage(QByteArrayView utf8, const QUrl& address, QByteArrayView charset,
+                            int maximumElements = PageOutline::defaultMaximumElements);
 
 } // namespace kestrova

@@ -1,60 +1,38 @@
-#include "LegacyCodec.h"
+#include "browser/LegacyCodec.h"
 
-#include <unicode/ucnv.h>
+#include "browser/encoding/TextCodec.h"
 
-#include <limits>
+#include <QtEndian>
 
 namespace kestrova {
 
-void LegacyCodec::Close::operator()(UConverter* converter) const
-{
-    ucnv_close(converter);
-}
+using encoding::Encoding;
 
-LegacyCodec::LegacyCodec(const char* name)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    m_converter.reset(ucnv_open(name, &status));
-    if (U_FAILURE(status))
-        m_converter.reset();
-}
+LegacyCodec::LegacyCodec(const char* label) : m_encoding(encoding::encodingForLabel(label)) {}
 
 QString LegacyCodec::decode(QByteArrayView bytes) const
 {
-    if (!m_converter || bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max() / 2)
+    if (!m_encoding)
         return {};
-    // A byte gives at most two UTF-16 units (a supplementary character from a four-byte sequence gives
-    // two for four bytes); the second attempt has the length ICU asked for.
-    QString out(bytes.size() * 2, Qt::Uninitialized);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = ucnv_toUChars(m_converter.get(), reinterpret_cast<UChar*>(out.data()),
-                                             int32_t(out.size()), bytes.data(), int32_t(bytes.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.resize(length);
-            continue;
-        }
-        if (U_FAILURE(status))
-            return {};
-        out.truncate(length);
-        return out;
-    }
-    return {};
+    return QString::fromUtf8(encoding::decodeToUtf8(*m_encoding, bytes));
 }
 
 QByteArray LegacyCodec::encode(QStringView text) const
 {
-    if (!m_converter || text.isEmpty() || text.size() > std::numeric_limits<int32_t>::max() / 8)
+    if (!m_encoding)
         return {};
-    QByteArray out(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(m_converter.get())),
-                   Qt::Uninitialized);
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucnv_fromUChars(m_converter.get(), out.data(), int32_t(out.size()),
-                                           reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
-    if (U_FAILURE(status))
-        return {};
-    out.truncate(length);
-    return out;
+    if (*m_encoding == Encoding::Utf16Le || *m_encoding == Encoding::Utf16Be) {
+        QByteArray out(text.size() * 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t unit = text[i].unicode();
+            if (*m_encoding == Encoding::Utf16Le)
+                qToLittleEndian(unit, out.data() + 2 * i);
+            else
+                qToBigEndian(unit, out.data() + 2 * i);
+        }
+        return out;
+    }
+    return encoding::encodeWithCharacterReferences(*m_encoding, text);
 }
 
 } // namespace kestrova

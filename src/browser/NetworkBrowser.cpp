@@ -268,6 +268,11 @@ void NetworkBrowser::replyFinished()
                 failure(NavigateFailure::Kind::Unparsable, QStringLiteral("the parser made no document of it")));
             return;
         }
+        if (current && parsed->outline.overElementCap()) {
+            // Read only up to the cap it would list some of its results and not say so.
+            reportFailure(navigation, address, failure(NavigateFailure::Kind::TooLarge, tooManyElementsDetail()));
+            return;
+        }
         finish(navigation, std::move(parsed), address);
     });
 }
@@ -400,61 +405,36 @@ bool NetworkBrowser::inHeading(int index) const
 }
 
 // The page-outline reads, like the link reads, go to the document current at the moment of the call.
-const PageOutline& NetworkBrowser::currentOutline() const
-{
-    if (!m_document)
-        throw BrowserError("no document is loaded");
-    return m_document->outline;
-}
-
-int NetworkBrowser::matchAt(const QString& selector, int index) const
-{
-    const PageOutline& outline = currentOutline();
-    const std::optional<PageOutline::Selector> parsed = PageOutline::Selector::parse(selector);
-    if (!parsed)
-        throw BrowserError("not a selector this browser reads: " + selector.toStdString());
-    const std::optional<int> element = outline.match(*parsed, index);
-    if (!element)
-        throw BrowserError("no match " + std::to_string(index) + " for " + selector.toStdString());
-    return *element;
-}
-
 QString NetworkBrowser::documentTitle() const
 {
-    return currentOutline().title();
+    return m_outlineReads.documentTitle(m_document);
 }
 
 int NetworkBrowser::elementCount(const QString& selector) const
 {
-    const PageOutline& outline = currentOutline();
-    const std::optional<PageOutline::Selector> parsed = PageOutline::Selector::parse(selector);
-    if (!parsed)
-        throw BrowserError("not a selector this browser reads: " + selector.toStdString());
-    return outline.count(*parsed);
+    return m_outlineReads.elementCount(m_document, selector);
 }
 
 QString NetworkBrowser::elementText(const QString& selector, int index) const
 {
-    return currentOutline().text(matchAt(selector, index));
+    return m_outlineReads.elementText(m_document, selector, index);
 }
 
 QString NetworkBrowser::elementAttribute(const QString& selector, int index, const QString& name) const
 {
-    return currentOutline().attribute(matchAt(selector, index), name);
+    return m_outlineReads.elementAttribute(m_document, selector, index, name);
 }
 
 QStringList NetworkBrowser::elementAttributesWithin(const QString& scope, int scopeIndex, const QString& selector,
                                                     const QString& name) const
 {
-    const int item = matchAt(scope, scopeIndex);
-    const std::optional<PageOutline::Selector> parsed = PageOutline::Selector::parse(selector);
-    if (!parsed)
-        throw BrowserError("not a selector this browser reads: " + selector.toStdString());
-    const PageOutline& outline = currentOutline();
-    QStringList values;
-    for (const int element : outline.matchesWithin(*parsed, item))
-        values.append(outline.attribute(element, name));
-    return values;
+    return m_outlineReads.elementAttributesWithin(m_document, scope, scopeIndex, selector, name);
+}
+
+WebBrowser::ScopedAttributes NetworkBrowser::scopedAttributes(const QString& scope, const QString& selector,
+                                                              const QStringList& names) const
+{
+    return m_outlineReads.scopedAttributes(m_document, scope, selector, names);
 }
 
 } // namespace kestrova

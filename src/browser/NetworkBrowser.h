@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/HtmlLinks.h"
+#include "browser/OutlineReads.h"
 #include "browser/WebBrowser.h"
 
 #include <QByteArray>
@@ -48,13 +49,15 @@ public:
     QString href(int index) const override;
     QString innerText(int index) const override;
     bool inHeading(int index) const override;
-    // From the page's outline: attributes other than PageOutline::keptAttributes read as absent.
+    // From the page's outline: attributes other than PageOutline's kept ones read as absent.
     QString documentTitle() const override;
     int elementCount(const QString& selector) const override;
     QString elementText(const QString& selector, int index) const override;
     QString elementAttribute(const QString& selector, int index, const QString& name) const override;
     QStringList elementAttributesWithin(const QString& scope, int scopeIndex, const QString& selector,
                                         const QString& name) const override;
+    ScopedAttributes scopedAttributes(const QString& scope, const QString& selector,
+                                      const QStringList& names) const override;
 
     // The whole time a navigation may take, redirects included, before it is given up as failed.
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
@@ -103,8 +106,6 @@ private:
     // Sends every notice still waiting; done before any other notification, so none overtakes them.
     void deliverNotices();
     const LinkList& currentLinks(int index) const;
-    const PageOutline& currentOutline() const;
-    int matchAt(const QString& selector, int index) const;
 
     QNetworkAccessManager m_network;
     QNetworkReply* m_reply = nullptr;
@@ -119,6 +120,7 @@ private:
     PageDocument m_document;
     QUrl m_documentAddress;
     NavigationId m_documentNavigation = 0;
+    OutlineReads m_outlineReads;
     PageParser m_pageParser;
     std::deque<Notice> m_notices;
     bool m_deliveryQueued = false;

@@ -22,11 +22,6 @@ bool isNameCharacter(QChar c)
            c == u'-' || c == u'_';
 }
 
-constexpr int idAttribute = 0;
-constexpr int classAttribute = 1;
-static_assert(PageOutline::keptAttributes[idAttribute] == "id" &&
-              PageOutline::keptAttributes[classAttribute] == "class");
-
 // Whether bytes spell lower with ASCII case ignored; called for every element and attribute, so no more than
 // a length check for most.
 bool equalsLower(QByteArrayView bytes, std::string_view lower)
@@ -41,14 +36,16 @@ bool equalsLower(QByteArrayView bytes, std::string_view lower)
     return true;
 }
 
-// The index in keptAttributes of a name (ASCII case ignored), or -1.
-int keptAttributeIndex(QByteArrayView name)
+bool startsWithLower(QByteArrayView bytes, std::string_view lower)
+{
+    return std::size_t(bytes.size()) > lower.size() && equalsLower(bytes.first(qsizetype(lower.size())), lower);
+}
+
+bool isKeptAttribute(QByteArrayView name)
 {
     const auto& kept = PageOutline::keptAttributes;
-    for (std::size_t i = 0; i < std::size(kept); ++i)
-        if (equalsLower(name, kept[i]))
-            return int(i);
-    return -1;
+    return startsWithLower(name, PageOutline::keptAttributePrefix) ||
+           std::any_of(std::begin(kept), std::end(kept), [name](std::string_view k) { return equalsLower(name, k); });
 }
 
 bool isRawText(QByteArrayView tag)
@@ -137,9 +134,20 @@ QByteArrayView PageOutline::view(const std::string& pool, Range range)
     return QByteArrayView(pool.data() + range.begin, qsizetype(range.size));
 }
 
-bool PageOutline::matches(const Selector::Compound& compound, const Element& element) const
+PageOutline::Bound PageOutline::bind(const Selector::Compound& compound) const
 {
-    if (!compound.tag.isEmpty() && view(m_strings, element.tag) != compound.tag)
+    if (compound.tag.isEmpty())
+        return {&compound, -1};
+    const auto found = m_tagNames.find(compound.tag.toStdString());
+    return {&compound, found == m_tagNames.end() ? int(otherTag) : int(found->second)};
+}
+
+bool PageOutline::matches(const Bound& bound, const Element& element) const
+{
+    const Selector::Compound& compound = *bound.compound;
+    if (bound.tagKey >= 0 && element.tagKey != bound.tagKey)
+        return false;
+    if (bound.tagKey == otherTag && view(m_strings, element.tag) != compound.tag)
         return false;
     if (!compound.id.isEmpty() && view(m_strings, element.id) != compound.id)
         return false;
@@ -147,18 +155,31 @@ bool PageOutline::matches(const Selector::Compound& compound, const Element& ele
         return true;
     const QByteArrayView classes = view(m_strings, element.classes);
     return std::all_of(compound.classes.begin(), compound.classes.end(), [classes](const QByteArray& wanted) {
-        for (qsizetype at = classes.indexOf(wanted); at >= 0; at = classes.indexOf(wanted, at + 1)) {
-            const qsizetype end = at + wanted.size();
-            if ((at == 0 || isAsciiSpace(classes[at - 1])) && (end == classes.size() || isAsciiSpace(classes[end])))
+        // Word by word: called for every element of the page, so no search that starts over at each hit.
+        const qsizetype size = classes.size();
+        for (qsizetype i = 0; i < size;) {
+            while (i < size && isAsciiSpace(classes[i]))
+                ++i;
+            const qsizetype start = i;
+            while (i < size && !isAsciiSpace(classes[i]))
+                ++i;
+            if (i - start == wanted.size() && classes.sliced(start, i - start) == wanted)
                 return true;
         }
         return false;
     });
 }
 
-bool PageOutline::matches(const Selector& selector, std::size_t element) const
+std::vector<PageOutline::Bound> PageOutline::bind(const Selector& selector) const
 {
-    const auto& compounds = selector.m_compounds;
+    std::vector<Bound> compounds;
+    for (const Selector::Compound& compound : selector.m_compounds)
+        compounds.push_back(bind(compound));
+    return compounds;
+}
+
+bool PageOutline::matches(const std::vector<Bound>& compounds, std::size_t element) const
+{
     if (!matches(compounds.back(), m_elements[element]))
         return false;
     // With descendant combinators alone, taking the nearest ancestor that matches each step is never wrong:
@@ -174,38 +195,111 @@ bool PageOutline::matches(const Selector& selector, std::size_t element) const
     return true;
 }
 
+template <typename Found> void PageOutline::forEachMatch(const Selector& selector, Found found) const
+{
+    const std::vector<Bound> compounds = bind(selector);
+    const std::size_t steps = compounds.size() - 1; // the steps before the last compound
+    if (steps == 0) {
+        for (std::size_t i = 0; i < m_elements.size(); ++i)
+            if (matches(compounds.back(), m_elements[i]) && !found(int(i)))
+                return;
+        return;
+    }
+    // How many of the first steps an element and its ancestors match, taken from the top, each by the
+    // outermost element that can: a subsequence taken as early as it can be is never a worse start for the
+    // steps still to come. The open ancestors of the element at hand are a stack, as in the parse: an
+    // element's descendants follow it without a gap.
+    struct Open
+    {
+        std::uint32_t end;
+        std::size_t matched;
+    };
+    std::vector<Open> open;
+    for (std::size_t i = 0; i < m_elements.size(); ++i) {
+        while (!open.empty() && open.back().end <= i)
+            open.pop_back();
+        const std::size_t above = open.empty() ? 0 : open.back().matched;
+        if (above == steps && matches(compounds.back(), m_elements[i]) && !found(int(i)))
+            return;
+        const std::size_t matched = above < steps && matches(compounds[above], m_elements[i]) ? above + 1 : above;
+        if (m_elements[i].end > i + 1)
+            open.push_back({m_elements[i].end, matched});
+    }
+}
+
+std::vector<int> PageOutline::allMatches(const Selector& selector) const
+{
+    std::vector<int> found;
+    forEachMatch(selector, [&found](int element) {
+        found.push_back(element);
+        return true;
+    });
+    return found;
+}
+
 int PageOutline::count(const Selector& selector) const
 {
     int found = 0;
-    for (std::size_t i = 0; i < m_elements.size(); ++i)
-        found += matches(selector, i) ? 1 : 0;
+    forEachMatch(selector, [&found](int) {
+        ++found;
+        return true;
+    });
     return found;
 }
 
 std::optional<int> PageOutline::match(const Selector& selector, int index) const
 {
+    std::optional<int> found;
     if (index < 0)
-        return std::nullopt;
-    for (std::size_t i = 0; i < m_elements.size(); ++i)
-        if (matches(selector, i) && index-- == 0)
-            return int(i);
-    return std::nullopt;
+        return found;
+    forEachMatch(selector, [&](int element) {
+        if (index-- > 0)
+            return true;
+        found = element;
+        return false;
+    });
+    return found;
 }
 
 std::vector<int> PageOutline::matchesWithin(const Selector& selector, int element) const
 {
     std::vector<int> found;
-    const auto inside = [this, element](std::size_t candidate) {
-        for (std::int32_t at = m_elements[candidate].parent; at >= 0; at = m_elements[std::size_t(at)].parent)
-            if (at == element)
-                return true;
-        return false;
-    };
     // In document order an element's descendants follow it without a gap.
-    for (std::size_t i = std::size_t(element) + 1; i < m_elements.size() && inside(i); ++i)
-        if (matches(selector, i))
+    const Element& scope = m_elements.at(std::size_t(element));
+    const std::vector<Bound> compounds = bind(selector);
+    for (std::size_t i = std::size_t(element) + 1; i < scope.end; ++i)
+        if (matches(compounds, i))
             found.push_back(int(i));
     return found;
+}
+
+std::vector<PageOutline::ScopedMatches> PageOutline::matchesInScopes(const Selector& scope,
+                                                                     const Selector& selector) const
+{
+    return matchesInScopes(allMatches(scope), selector);
+}
+
+std::vector<PageOutline::ScopedMatches> PageOutline::matchesInScopes(const std::vector<int>& scopeMatches,
+                                                                     const Selector& selector) const
+{
+    std::vector<ScopedMatches> scopes;
+    scopes.reserve(scopeMatches.size());
+    for (const int element : scopeMatches)
+        scopes.push_back({element, {}});
+    // Both lists in document order, side by side: the scope matches around the match at hand are a stack,
+    // the innermost on top.
+    std::vector<std::size_t> around;
+    std::size_t next = 0;
+    forEachMatch(selector, [&](int element) {
+        while (next < scopes.size() && scopes[next].scope < element)
+            around.push_back(next++);
+        while (!around.empty() && m_elements[std::size_t(scopes[around.back()].scope)].end <= std::uint32_t(element))
+            around.pop_back();
+        if (!around.empty())
+            scopes[around.back()].matches.push_back(element);
+        return true;
+    });
+    return scopes;
 }
 
 QString PageOutline::tagName(int element) const
@@ -220,10 +314,20 @@ QString PageOutline::text(int element) const
 
 QString PageOutline::attribute(int element, QStringView name) const
 {
-    const int wanted = keptAttributeIndex(name.toUtf8());
+    return attributeByKey(element, attributeKey(name));
+}
+
+int PageOutline::attributeKey(QStringView name) const
+{
+    const auto found = m_attributeNames.find(name.toUtf8().toLower().toStdString());
+    return found == m_attributeNames.end() ? -1 : found->second;
+}
+
+QString PageOutline::attributeByKey(int element, int key) const
+{
     const Element& e = m_elements.at(std::size_t(element));
     for (std::uint32_t i = e.firstAttribute; i < e.firstAttribute + e.attributeCount; ++i)
-        if (m_attributes[i].name == wanted)
+        if (m_attributes[i].name == key)
             return QString::fromUtf8(view(m_strings, m_attributes[i].value));
     return {};
 }
@@ -261,16 +365,54 @@ PageOutline::Range PageOutline::Builder::keep(QByteArrayView bytes, bool lower)
     return range;
 }
 
+std::optional<std::uint16_t> PageOutline::Builder::nameIndex(QByteArrayView name)
+{
+    if (!isKeptAttribute(name))
+        return std::nullopt;
+    m_lowerName.assign(name.data(), std::size_t(name.size()));
+    std::transform(m_lowerName.begin(), m_lowerName.end(), m_lowerName.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    auto& names = m_outline.m_attributeNames;
+    if (const auto found = names.find(m_lowerName); found != names.end())
+        return found->second;
+    if (names.size() == maximumAttributeNames)
+        return std::nullopt;
+    return names.emplace(m_lowerName, std::uint16_t(names.size())).first->second;
+}
+
+void PageOutline::Builder::tagName(QByteArrayView tag, Element& element)
+{
+    m_lowerName.assign(tag.data(), std::size_t(tag.size()));
+    std::transform(m_lowerName.begin(), m_lowerName.end(), m_lowerName.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    auto& names = m_outline.m_tagNames;
+    if (const auto found = names.find(m_lowerName); found != names.end()) {
+        element.tagKey = found->second;
+        element.tag = m_outline.m_tagRanges[found->second];
+        return;
+    }
+    element.tag = keep(tag, true);
+    // A name cut short by the cap is no name to look up.
+    if (names.size() == otherTag || element.tag.size != m_lowerName.size()) {
+        element.tagKey = otherTag;
+        return;
+    }
+    element.tagKey = std::uint16_t(names.size());
+    names.emplace(m_lowerName, element.tagKey);
+    m_outline.m_tagRanges.push_back(element.tag);
+}
+
 void PageOutline::Builder::openElement(QByteArrayView tag, std::span<const Attribute> attributes, bool foreign)
 {
     const bool rawText = !foreign && isRawText(tag);
     m_rawTextDepth += rawText ? 1 : 0;
     if (m_outline.m_elements.size() >= std::size_t(m_maximumElements)) {
+        m_outline.m_overElementCap = true;
         m_open.push_back({-1, rawText});
         return;
     }
     Element element;
-    element.tag = keep(tag, true);
+    tagName(tag, element);
     element.block = isBlock(view(m_outline.m_strings, element.tag));
     if (element.block)
         separate();
@@ -279,15 +421,15 @@ void PageOutline::Builder::openElement(QByteArrayView tag, std::span<const Attri
     element.foreign = foreign;
     element.firstAttribute = std::uint32_t(m_outline.m_attributes.size());
     for (const Attribute& attribute : attributes) {
-        const int name = keptAttributeIndex(attribute.name);
-        if (name < 0 || element.attributeCount == std::size(keptAttributes))
+        const std::optional<std::uint16_t> name = nameIndex(attribute.name);
+        if (!name || element.attributeCount == maximumAttributes)
             continue;
         const Range value = keep(attribute.value, false);
-        m_outline.m_attributes.push_back({std::uint8_t(name), value});
+        m_outline.m_attributes.push_back({*name, value});
         ++element.attributeCount;
-        if (name == idAttribute)
+        if (equalsLower(attribute.name, "id"))
             element.id = value;
-        else if (name == classAttribute)
+        else if (equalsLower(attribute.name, "class"))
             element.classes = value;
     }
     m_open.push_back({std::int32_t(m_outline.m_elements.size()), rawText});
@@ -321,6 +463,7 @@ void PageOutline::Builder::closeElement()
     if (open.element < 0)
         return;
     Element& element = m_outline.m_elements[std::size_t(open.element)];
+    element.end = std::uint32_t(m_outline.m_elements.size());
     if (element.block)
         separate();
     element.text.size = std::uint32_t(m_outline.m_text.size()) - element.text.begin;

@@ -6,8 +6,29 @@
 
 namespace kestrova {
 
+namespace {
+
+const PageDocument& emptyDocument()
+{
+    static const PageDocument empty = std::make_shared<const ParsedPage>();
+    return empty;
+}
+
+} // namespace
+
 SavedPageBrowser::SavedPageBrowser(const QByteArray& page, const QUrl& address, QObject* parent)
     : WebBrowser(parent), m_saved(std::make_shared<const ParsedPage>(parsePage(page, address))), m_address(address)
+{
+    if (!m_saved->parsed)
+        m_failure = NavigateFailure{NavigateFailure::Kind::Unparsable, 0, QStringLiteral("no document")};
+    else if (m_saved->outline.overElementCap())
+        m_failure = NavigateFailure{NavigateFailure::Kind::TooLarge, 0, tooManyElementsDetail()};
+    if (m_failure)
+        m_saved = emptyDocument();
+}
+
+SavedPageBrowser::SavedPageBrowser(const NavigateFailure& failure, const QUrl& address, QObject* parent)
+    : WebBrowser(parent), m_saved(emptyDocument()), m_failure(failure), m_address(address)
 {}
 
 NavigationId SavedPageBrowser::Navigate(const QString& address)
@@ -18,8 +39,9 @@ NavigationId SavedPageBrowser::Navigate(const QString& address)
         throw BrowserError("only the saved page can be loaded, not " + address.toStdString());
     const NavigationId navigation = ++m_navigation;
     m_busy = true;
-    PageDocument document = blank ? std::make_shared<const ParsedPage>() : m_saved;
-    QTimer::singleShot(0, this, [this, navigation, document, url] {
+    PageDocument document = blank ? emptyDocument() : m_saved;
+    const std::optional<NavigateFailure> failure = blank ? std::nullopt : m_failure;
+    QTimer::singleShot(0, this, [this, navigation, document, url, failure] {
         emit DownloadBegin(navigation);
         if (navigation != m_navigation)
             return;
@@ -27,9 +49,8 @@ NavigationId SavedPageBrowser::Navigate(const QString& address)
         m_document = document;
         m_documentAddress = url;
         m_documentNavigation = navigation;
-        if (!document->parsed && url.scheme() != QStringLiteral("about"))
-            emit NavigateError(url.toString(), {NavigateFailure::Kind::Unparsable, 0, QStringLiteral("no document")},
-                               navigation);
+        if (failure)
+            emit NavigateError(url.toString(), *failure, navigation);
         emit DownloadComplete(navigation);
     });
     return navigation;
@@ -66,58 +87,36 @@ bool SavedPageBrowser::inHeading(int index) const
     return link(index).inHeading;
 }
 
-const PageOutline& SavedPageBrowser::outline() const
-{
-    if (!m_document)
-        throw BrowserError("no document is loaded");
-    return m_document->outline;
-}
-
-int SavedPageBrowser::matchAt(const QString& selector, int index) const
-{
-    const std::optional<PageOutline::Selector> parsed = PageOutline::Selector::parse(selector);
-    if (!parsed)
-        throw BrowserError("not a selector this browser reads: " + selector.toStdString());
-    const std::optional<int> element = outline().match(*parsed, index);
-    if (!element)
-        throw BrowserError("no match " + std::to_string(index) + " for " + selector.toStdString());
-    return *element;
-}
-
 QString SavedPageBrowser::documentTitle() const
 {
-    return outline().title();
+    return m_outlineReads.documentTitle(m_document);
 }
 
 int SavedPageBrowser::elementCount(const QString& selector) const
 {
-    const std::optional<PageOutline::Selector> parsed = PageOutline::Selector::parse(selector);
-    if (!parsed)
-        throw BrowserError("not a selector this browser reads: " + selector.toStdString());
-    return outline().count(*parsed);
+    return m_outlineReads.elementCount(m_document, selector);
 }
 
 QString SavedPageBrowser::elementText(const QString& selector, int index) const
 {
-    return outline().text(matchAt(selector, index));
+    return m_outlineReads.elementText(m_document, selector, index);
 }
 
 QString SavedPageBrowser::elementAttribute(const QString& selector, int index, const QString& name) const
 {
-    return outline().attribute(matchAt(selector, index), name);
+    return m_outlineReads.elementAttribute(m_document, selector, index, name);
 }
 
 QStringList SavedPageBrowser::elementAttributesWithin(const QString& scope, int scopeIndex, const QString& selector,
                                                       const QString& name) const
 {
-    const int item = matchAt(scope, scopeIndex);
-    const std::optional<PageOutline::Selector> parsed = PageOutline::Selector::parse(selector);
-    if (!parsed)
-        throw BrowserError("not a selector this browser reads: " + selector.toStdString());
-    QStringList values;
-    for (const int element : outline().matchesWithin(*parsed, item))
-        values.append(outline().attribute(element, name));
-    return values;
+    return m_outlineReads.elementAttributesWithin(m_document, scope, scopeIndex, selector, name);
+}
+
+WebBrowser::ScopedAttributes SavedPageBrowser::scopedAttributes(const QString& scope, const QString& selector,
+                                                                const QStringList& names) const
+{
+    return m_outlineReads.scopedAttributes(m_document, scope, selector, names);
 }
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 #include "browser/UrlParser.h"
 
 #include "browser/UrlHost.h"
+#include "browser/encoding/TextCodec.h"
 
 #include <QList>
 
@@ -461,41 +462,32 @@ QString WebUrl::serialize() const
     return out;
 }
 
-QueryEncoding::QueryEncoding(const QByteArray& name)
-    : m_codec(name == "GBK" ? "GB18030" : name.constData()), m_gbk(name == "GBK")
-{}
+QueryEncoding::QueryEncoding(const QByteArray& name) : m_encoding(encoding::encodingForLabel(name)) {}
 
 void QueryEncoding::append(QStringView text, QString& out)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.unicode() < 0x80) {
-            appendEncoded(out, c.unicode(), specialQuerySet);
-            continue;
-        }
-        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-        const QStringView codePoint = text.sliced(i, length);
-        const char32_t value = length == 2 ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode();
-        i += length - 1;
-        if (m_gbk && value == 0x20AC) {
-            appendPercentByte(out, 0x80);
-            continue;
-        }
-        const QByteArray bytes = m_codec.encode(codePoint);
-        // What the encoding cannot hold comes back as a substitute ("?", 0x1A, 0xFCFC, ...), which decodes to
-        // something else; gbk has no four-byte sequences.
-        if (m_codec.decode(bytes) != codePoint || (m_gbk && bytes.size() == 4)) {
-            out += u"%26%23"_qs + QString::number(uint(value)) + u"%3B"_qs;
-            continue;
-        }
-        for (const char byte : bytes) {
+    // The URL standard's "percent-encode after encoding": the bytes outside the set as they are, an
+    // error as "&#N;" percent-encoded.
+    encoding::Encoder encoder(*m_encoding);
+    QByteArray bytes;
+    const auto appendBytes = [&] {
+        for (const char byte : std::as_const(bytes)) {
             const auto b = static_cast<unsigned char>(byte);
             if (b >= 0x80 || specialQuerySet[b])
                 appendPercentByte(out, b);
             else
                 out += QLatin1Char(byte);
         }
-    }
+        bytes.clear();
+    };
+    encoding::forEachScalarValue(text, [&](char32_t c) {
+        const encoding::EncodeError error = encoder.encode(c, bytes);
+        appendBytes();
+        if (error)
+            out += u"%26%23"_qs + QString::number(uint(*error)) + u"%3B"_qs;
+    });
+    encoder.finish(bytes);
+    appendBytes();
 }
 
 QStringView schemeOf(QStringView reference)

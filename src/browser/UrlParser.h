@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/LegacyCodec.h"
+#include "browser/encoding/Encoding.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,20 +28,19 @@ struct WebUrl
 };
 
 // A page's legacy encoding (its charset is not UTF-8), in which the query of its addresses is sent.
-// What the encoding cannot hold goes as an HTML character reference, as the encoding standard says.
+// What the encoding cannot hold goes as an HTML character reference, as the URL standard says.
 class QueryEncoding
 {
 public:
-    // name is a decoder name ("GB18030", "windows-1252", ...); "GBK" is gb18030 with the euro sign at
-    // 0x80 and no four-byte sequences.
+    // name is any label of the Encoding Standard ("GBK", "gb18030", "Big5", "windows-1252", ...); UTF-16 and
+    // replacement write UTF-8.
     explicit QueryEncoding(const QByteArray& name);
-    bool isValid() const { return m_codec.isValid(); }
-    // Appends text in the encoding, percent-encoded with the special-query set.
+    bool isValid() const { return m_encoding.has_value(); }
+    // Appends a whole query in the encoding, percent-encoded with the special-query set.
     void append(QStringView text, QString& out);
 
 private:
-    LegacyCodec m_codec;
-    bool m_gbk = false;
+    std::optional<encoding::Encoding> m_encoding;
 };
 
 // The URL standard's basic URL parser, for the special schemes http and https: the input with no

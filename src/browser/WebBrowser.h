@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kestrova {
@@ -25,7 +26,7 @@ struct NavigateFailure
         HostNotFound,     // the name did not resolve
         Certificate,      // TLS failed: the certificate is not trusted
         Timeout,          // the page did not arrive within the deadline
-        TooLarge,         // the page is over the size cap
+        TooLarge,         // the page is over the size cap, or holds more elements than a browser keeps
         NotWebPage,       // the answer is not HTML, or the address is not one the browser loads
         TooManyRedirects, // a redirect chain too long, or a loop
         Unparsable,       // the page arrived but the parser could not make a document of it
@@ -122,6 +123,29 @@ public:
         Q_UNUSED(selector);
         Q_UNUSED(name);
         throw BrowserError("this browser keeps no page outline");
+    }
+
+    // For each match of `scope`, in document order, the matches of `selector` inside it, each as the values of
+    // the attributes `names` in the order asked (empty for one it lacks): every item of a list with what it
+    // holds, in one read that costs one pass over the page. A match inside two nested matches of scope
+    // belongs to the inner one. A browser that has no faster way reads it match by match, through
+    // elementAttributesWithin, and gives a match to every match of scope around it.
+    using ScopedAttributes = QList<QList<QStringList>>;
+    virtual ScopedAttributes scopedAttributes(const QString& scope, const QString& selector,
+                                              const QStringList& names) const
+    {
+        ScopedAttributes items;
+        for (int item = 0, count = elementCount(scope); item < count; ++item) {
+            QList<QStringList> elements;
+            for (qsizetype n = 0; n < names.size(); ++n) {
+                const QStringList values = elementAttributesWithin(scope, item, selector, names.at(n));
+                elements.resize(std::max(elements.size(), values.size()), QStringList(names.size()));
+                for (qsizetype e = 0; e < values.size(); ++e)
+                    elements[e][n] = values.at(e);
+            }
+            items.append(elements);
+        }
+        return items;
     }
 
 signals:

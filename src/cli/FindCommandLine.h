@@ -18,11 +18,12 @@ struct FindOptions
     int pageLimit = 0; // 0: every page the first one queues
     RowFormat format = RowFormat::Tsv;
     QString searchHost;
-    bool hostGiven = false;                  // --host: every engine of the run asks that host
-    QString engine = QStringLiteral("bing"); // bing, so, sogou or all
-    QString fromFile;                        // a saved result page to harvest offline instead of searching
-    QString address;                         // the address that page was served from
-    bool pager = false;                      // print the addresses the page would queue next instead of its rows
+    bool hostGiven = false; // --host: every engine of the run asks that host
+    QString engine;         // a name of the engine registry, or "all"
+    QString fromFile;       // a saved result page to harvest offline instead of searching
+    QString address;        // the address that page was served from
+    bool pager = false;     // print the addresses the page would queue next instead of its rows
+    bool explain = false;   // say what each rule of the definition found on the page
     bool quiet = false;
     QString browser; // chromium or light; empty: as the window would choose
 };
@@ -31,7 +32,7 @@ struct FindOptions
 class FindCommandLine
 {
 public:
-    enum class Result { Run, Help, Version, UsageError };
+    enum class Result { Run, Help, Version, ListEngines, UsageError };
 
     explicit FindCommandLine(QString defaultHost);
 
@@ -40,7 +41,8 @@ public:
     const FindOptions& options() const { return m_options; }
     // Why the arguments were refused, in one line.
     QString errorText() const { return m_error; }
-    QString helpText() const { return m_parser.helpText(); }
+    // The options with their defaults, under the program's name, and the exit statuses.
+    QString helpText() const;
 
 private:
     QCommandLineParser m_parser;
@@ -53,6 +55,8 @@ private:
     QCommandLineOption m_host;
     QCommandLineOption m_quiet;
     QCommandLineOption m_engine;
+    QCommandLineOption m_engines;
+    QCommandLineOption m_explain;
     QCommandLineOption m_fromFile;
     QCommandLineOption m_address;
     QCommandLineOption m_pager;

@@ -1,9 +1,11 @@
+#include "cli/EngineList.h"
 #include "cli/FindCommandLine.h"
 #include "cli/FindSession.h"
 #include "cli/LineWriter.h"
 #include "cli/PageReplay.h"
 #include "cli/ProcessSignals.h"
 #include "cli/TrustedCertificates.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QCoreApplication>
 
@@ -20,8 +22,15 @@ int main(int argc, char* argv[])
     LineWriter out(fileno(stdout));
     LineWriter messages(fileno(stderr));
 
+    // A definition file the registry refused is said at every start, never silently passed over.
+    const kestrova::EngineRegistry& registry = kestrova::EngineRegistry::instance();
     FindCommandLine commandLine(QStringLiteral(KESTROVA_SEARCH_HOST));
-    switch (commandLine.parse(QCoreApplication::arguments())) {
+    const FindCommandLine::Result parsed = commandLine.parse(QCoreApplication::arguments());
+    if (parsed != FindCommandLine::Result::Help && parsed != FindCommandLine::Result::Version &&
+        parsed != FindCommandLine::Result::ListEngines)
+        for (const kestrova::DefinitionRefusal& refusal : registry.refused())
+            messages.write(RefusalLine(refusal).toUtf8());
+    switch (parsed) {
     case FindCommandLine::Result::Help:
         return out.write(commandLine.helpText().toUtf8()) ? 0 : 1;
     case FindCommandLine::Result::Version:
@@ -31,9 +40,15 @@ int main(int argc, char* argv[])
             (u"kestrova-find: "_s + commandLine.errorText() + u"\nTry 'kestrova-find --help' for more information.\n"_s)
                 .toUtf8());
         return 2;
+    case FindCommandLine::Result::ListEngines:
+        return out.write(EngineListText(registry).toUtf8()) ? 0 : 1;
     case FindCommandLine::Result::Run:
         break;
     }
+    // The engine asked for stands on a file that was refused: the user's own definition is not what would
+    // run, so nothing runs.
+    if (!registry.refusedFor(commandLine.options().engine).isEmpty())
+        return 2;
     if (!TrustCertificatesFromEnvironment()) {
         messages.write("kestrova-find: SSL_CERT_FILE names no file of PEM certificates.\n");
         return 2;

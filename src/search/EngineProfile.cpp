@@ -1,13 +1,8 @@
 #include "search/EngineProfile.h"
 
 #include "browser/WebBrowser.h"
-#include "search/BingEngine.h"
-#include "search/So360Engine.h"
-#include "search/SogouEngine.h"
 
 #include <algorithm>
-
-using namespace Qt::StringLiterals;
 
 namespace kestrova {
 
@@ -17,6 +12,11 @@ QString EngineProfile::builtPageAddress(const QUrl&, int) const
 }
 
 QHash<QString, QString> EngineProfile::trueAddresses(const WebBrowser&) const
+{
+    return {};
+}
+
+QSet<QString> EngineProfile::resultItemLinks(const WebBrowser&) const
 {
     return {};
 }
@@ -39,31 +39,6 @@ bool EngineProfile::servesPageOneAgain(const WebBrowser& browser, const QUrl&,
 bool EngineProfile::isCheck(const NavigateFailure&) const
 {
     return false;
-}
-
-QStringList engineNames()
-{
-    return {u"bing"_s, u"so"_s, u"sogou"_s};
-}
-
-std::unique_ptr<EngineProfile> makeEngineProfile(const QString& name)
-{
-    if (name == u"bing")
-        return std::make_unique<BingEngine>();
-    if (name == u"so")
-        return std::make_unique<So360Engine>();
-    if (name == u"sogou")
-        return std::make_unique<SogouEngine>();
-    return nullptr;
-}
-
-std::vector<std::unique_ptr<EngineProfile>> makeEngineProfiles(const QString& choice)
-{
-    std::vector<std::unique_ptr<EngineProfile>> engines;
-    for (const QString& name : choice == u"all" ? engineNames() : QStringList{choice})
-        if (auto engine = makeEngineProfile(name))
-            engines.push_back(std::move(engine));
-    return engines;
 }
 
 } // namespace kestrova

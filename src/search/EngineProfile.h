@@ -1,15 +1,12 @@
 #pragma once
 
-#include "search/EnginePages.h"
+#include "search/engines/PageKind.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
-#include <memory>
-#include <vector>
 
 namespace kestrova {
 
@@ -18,19 +15,18 @@ struct NavigateFailure;
 
 // Everything the run needs to know of one search engine: where a search goes, which links lead to its next
 // result pages (or how to build their addresses), how a result's true address is read, and what kind of page
-// it answered with. Each engine is one unit whose rules are data on one screen; reads of the browser let
-// its BrowserError through.
+// it answered with. Reads of the browser let its BrowserError through.
 class EngineProfile
 {
 public:
-    // The most result pages a run loads from an engine whose pages have no pager, the first included.
+    // The most result pages a run loads from an engine, the first included, unless its definition says less.
     static constexpr int builtPageLimit = 10;
 
     virtual ~EngineProfile() = default;
 
-    // The name kestrova-find takes ("bing", "so", "sogou").
+    // The name kestrova-find takes, as the definition gives it.
     virtual QString name() const = 0;
-    // The name the window and the status bar say ("Bing", "360搜索", "搜狗").
+    // The name the window and the status bar say.
     virtual QString displayName() const = 0;
 
     // The host searches go to; a test or the command line may point it elsewhere.
@@ -50,10 +46,15 @@ public:
     virtual QString builtPageAddress(const QUrl& firstPage, int number) const;
     // Which result page an address asks for: 1 for the first.
     virtual int pageNumberOf(const QUrl& address) const = 0;
+    // The most result pages a run loads from this engine, the first included.
+    virtual int pageLimit() const { return builtPageLimit; }
 
     // The true addresses behind the engine's redirect links on the current document: each redirect as the
     // browser serializes a link's href, to the address it leads to, serialized the same way.
     virtual QHash<QString, QString> trueAddresses(const WebBrowser& browser) const;
+    // The links of the current document that stand inside a result item, as the browser serializes their
+    // href: never pager links, whatever they point at.
+    virtual QSet<QString> resultItemLinks(const WebBrowser& browser) const;
     // The address the walk sees for a link of the current document (href as the browser gives it): its
     // true address; empty for an engine redirect whose target the page does not tell.
     virtual QString linkTarget(const QString& href, const QUrl& page, const QHash<QString, QString>& targets) const;
@@ -61,7 +62,8 @@ public:
     virtual PageKind classify(const WebBrowser& browser) const = 0;
     // The true addresses of the results listed, in order: what tells one result page from another.
     virtual QStringList resultAddresses(const WebBrowser& browser) const = 0;
-    // Whether the page loaded for `asked` is the first page again (see servesPageOneAgain in EnginePages).
+    // Whether the page loaded for `asked` is the first page again: every result it lists already on the
+    // first page (firstPageAddresses). A page that lists nothing is not, as classify has its own word for it.
     virtual bool servesPageOneAgain(const WebBrowser& browser, const QUrl& asked,
                                     const QSet<QString>& firstPageAddresses) const;
     // Whether a load that failed is the engine's check, as a refused redirect to its check page is.
@@ -73,12 +75,5 @@ protected:
 private:
     QString m_host;
 };
-
-// The engines a search can go to, in the order an "all" run takes them.
-QStringList engineNames();
-// The profile of an engine by name, on its own host; null for an unknown name.
-std::unique_ptr<EngineProfile> makeEngineProfile(const QString& name);
-// The engines of a choice: one by name, or every one in turn for "all"; none for an unknown choice.
-std::vector<std::unique_ptr<EngineProfile>> makeEngineProfiles(const QString& choice);
 
 } // namespace kestrova

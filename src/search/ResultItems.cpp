@@ -1,6 +1,6 @@
 #include "search/ResultItems.h"
 
-#include "browser/HtmlLinks.h"
+#include "browser/HrefResolver.h"
 #include "browser/WebBrowser.h"
 
 using namespace Qt::StringLiterals;
@@ -9,48 +9,49 @@ namespace kestrova {
 
 namespace {
 
-QString firstSet(const QStringList& values)
+QString firstSet(const QList<QStringList>& elements, qsizetype value)
 {
-    for (const QString& value : values)
-        if (!value.trimmed().isEmpty())
-            return value.trimmed();
+    for (const QStringList& values : elements)
+        if (const QString set = values.at(value).trimmed(); !set.isEmpty())
+            return set;
     return {};
-}
-
-QString firstAt(const QStringList& values, qsizetype index)
-{
-    return index < values.size() ? values.at(index).trimmed() : QString();
 }
 
 } // namespace
 
 QList<ResultItem> readResultItems(const WebBrowser& browser, const ResultItemMarkup& markup, const QUrl& page)
 {
+    const HrefResolver resolver(page, {});
+    const auto resolve = [&resolver](const QString& href) { return resolver.resolve(href.toUtf8()); };
+    QStringList linkNames{u"href"_s};
+    linkNames += markup.linkAttributes;
     QList<ResultItem> found;
     for (const QString& items : markup.items) {
-        for (int item = 0, count = browser.elementCount(items); item < count; ++item) {
-            for (const QString& links : markup.titleLinks) {
-                const QStringList hrefs = browser.elementAttributesWithin(items, item, links, u"href"_s);
-                if (hrefs.isEmpty())
+        // One read of the whole page for each kind of element an item holds, never one for each item.
+        QList<WebBrowser::ScopedAttributes> titleLinks;
+        for (const QString& links : markup.titleLinks)
+            titleLinks.append(browser.scopedAttributes(items, links, linkNames));
+        const WebBrowser::ScopedAttributes holders =
+            markup.holder.isEmpty() ? WebBrowser::ScopedAttributes()
+                                    : browser.scopedAttributes(items, markup.holder, markup.holderAttributes);
+        const qsizetype count = titleLinks.isEmpty() ? 0 : titleLinks.front().size();
+        for (qsizetype item = 0; item < count; ++item) {
+            for (const WebBrowser::ScopedAttributes& links : titleLinks) {
+                if (item >= links.size() || links.at(item).isEmpty())
                     continue;
-                const QString href = hrefs.first().trimmed();
+                // The item's first title link: its href, then the attributes that may hold its true address.
+                const QStringList& link = links.at(item).front();
+                const QString href = link.at(0).trimmed();
                 if (href.isEmpty())
                     break;
-                // The link's own attribute first; the element of the item that holds it after.
                 QString target;
-                for (const QString& attribute : markup.linkAttributes) {
-                    target = firstAt(browser.elementAttributesWithin(items, item, links, attribute), 0);
-                    if (!target.isEmpty())
-                        break;
-                }
-                if (target.isEmpty() && !markup.holder.isEmpty()) {
-                    for (const QString& attribute : markup.holderAttributes) {
-                        target = firstSet(browser.elementAttributesWithin(items, item, markup.holder, attribute));
-                        if (!target.isEmpty())
-                            break;
-                    }
-                }
-                found.append({ResolveHref(href, page), target.isEmpty() ? QString() : ResolveHref(target, page)});
+                for (qsizetype value = 1; value < link.size() && target.isEmpty(); ++value)
+                    target = link.at(value).trimmed();
+                // The element of the item that holds it after the link's own attributes.
+                if (target.isEmpty() && item < holders.size())
+                    for (qsizetype value = 0; value < markup.holderAttributes.size() && target.isEmpty(); ++value)
+                        target = firstSet(holders.at(item), value);
+                found.append({resolve(href), target.isEmpty() ? QString() : resolve(target)});
                 break;
             }
         }

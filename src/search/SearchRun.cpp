@@ -1,13 +1,12 @@
 #include "search/SearchRun.h"
 
 #include "browser/WebBrowser.h"
-#include "search/BingEngine.h"
-#include "search/EnginePages.h"
 #include "search/FailureText.h"
 #include "search/PageTimer.h"
 #include "search/ResultList.h"
 #include "search/StatusLine.h"
 #include "search/UniqueLineList.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -72,7 +71,7 @@ SearchRun::SearchRun(WebBrowser& browser, ResultList& results, UniqueLineList& p
     : QObject(parent), m_browser(browser), m_results(results), m_pageQueue(pageQueue), m_status(status), m_timer(timer),
       m_pumpEvents([] { QCoreApplication::processEvents(); })
 {
-    setEngine(std::make_unique<BingEngine>());
+    setEngine(EngineRegistry::instance().make(EngineRegistry::instance().defaultName()));
 }
 
 void SearchRun::setEngine(std::unique_ptr<EngineProfile> engine)
@@ -148,9 +147,12 @@ void SearchRun::startSearchAt(const QString& address)
     m_firstPageDetail.clear();
     m_lastFailureDetail.clear();
     m_engineStop.clear();
+    m_engineStopDetail.clear();
     m_stopKind = RunOutcome::Kind::Finished;
     m_stopped = false;
+    m_permille = 0;
     m_firstPageAddresses.clear();
+    m_queuedPageNumbers.clear();
     if (m_offered) {
         m_offered = false;
         emit browserOfferChanged(false);
@@ -219,16 +221,67 @@ void SearchRun::failToStart(const QString& address, const QString& why)
     outcome.status = m_firstPageFailure;
     outcome.detail = m_firstPageDetail;
     outcome.searchAddress = m_searchUrl;
-    emit runEnded(outcome);
+    announceEnd(outcome);
 }
 
 void SearchRun::setProgress(int done, int total)
 {
-    if (done == m_pagesDone && total == m_pagesTotal)
-        return;
-    m_pagesDone = done;
-    m_pagesTotal = total;
-    emit progressChanged(done, total);
+    if (done != m_pagesDone || total != m_pagesTotal) {
+        m_pagesDone = done;
+        m_pagesTotal = total;
+        emit progressChanged(done, total);
+    }
+    reportProgress();
+}
+
+RunProgress SearchRun::progress() const
+{
+    RunProgress progress;
+    if (!running() || !m_engine)
+        return progress;
+    progress.running = true;
+    progress.engine = int(m_part) + 1;
+    progress.engines = engineCount();
+    progress.engineName = m_engine->displayName();
+    int last = 0;
+    for (qsizetype index = m_partStart; index < m_pages.size(); ++index) {
+        const PageRecord& page = m_pages.at(index);
+        last = page.number;
+        // A page being walked is still coming in: its rows and its pager are being read.
+        if (page.state == PageRecord::State::Loading || m_walking.contains(page.navigation)) {
+            progress.loading = true;
+            progress.page = page.number;
+        } else {
+            ++progress.done;
+        }
+    }
+    const int queued = int(m_pageQueue.count());
+    if (!progress.loading)
+        progress.page = queued > 0 ? last + 1 : 0;
+    // The engine's pages are known once its first page is walked: its pager (or the pages built from it)
+    // is queued by then.
+    const bool known = progress.done > 0;
+    if (known)
+        progress.pages = progress.done + (progress.loading ? 1 : 0) + queued;
+    return progress;
+}
+
+void SearchRun::reportProgress()
+{
+    const RunProgress now = progress();
+    if (!now.running)
+        return; // how the run ended is said once, when it ends, and stays
+    // Each engine has an equal share of the bar; within it, its pages done of those known.
+    const int share = 1000 / std::max(1, now.engines);
+    const int within = now.pages > 0 ? share * now.done / now.pages : 0;
+    m_permille = std::max(m_permille, std::min(1000, share * (now.engine - 1) + within));
+    m_status.setRun(RunProgressText(now), m_permille);
+}
+
+void SearchRun::announceEnd(const RunOutcome& outcome)
+{
+    m_status.setRun(RunOutcomeText(outcome, m_results.count()), -1);
+    emit runEnded(outcome);
 }
 
 void SearchRun::pageDone()
@@ -239,7 +292,7 @@ void SearchRun::pageDone()
 
 void SearchRun::downloadBegin(NavigationId navigation)
 {
-    if (navigation == m_blankNavigation && m_phase == Phase::Ended && endText() != doneText())
+    if (navigation == m_blankNavigation && m_phase == Phase::Ended && endActivity() != doneText())
         return; // the blank page after a run that has more to say than "done" does not hide it
     if (navigation == m_blankNavigation || pageOf(navigation))
         m_status.setActivity(searchingText());
@@ -257,7 +310,9 @@ void SearchRun::navigateError(const QString& address, const NavigateFailure& fai
     if (m_phase != Phase::Ended && m_engine->isCheck(failure)) {
         // The engine answered, with its check: not a network error.
         m_lastFailureDetail = FailureDetail(address, failure);
+        m_engineStopDetail = m_lastFailureDetail;
         stopPaging(u"搜索引擎要求验证"_s, RunOutcome::Kind::Challenge);
+        reportProgress();
         return;
     }
     m_lastFailureDetail = FailureDetail(address, failure);
@@ -267,6 +322,7 @@ void SearchRun::navigateError(const QString& address, const NavigateFailure& fai
     } else {
         ++m_failedPages;
     }
+    reportProgress();
 }
 
 void SearchRun::downloadComplete(NavigationId navigation)
@@ -278,7 +334,7 @@ void SearchRun::downloadComplete(NavigationId navigation)
     if (navigation != 0 && navigation == m_blankNavigation) {
         // The blank page that closed the run: the status says how the run ended, the timer stays disarmed.
         if (m_phase == Phase::Ended)
-            m_status.setActivity(endText(), endDetail());
+            m_status.setActivity(endActivity(), endDetail());
         return;
     }
     PageRecord* page = currentPage();
@@ -327,6 +383,11 @@ void SearchRun::walk(const PageRecord& page)
         } catch (const std::exception&) {
             m_targets.clear(); // its redirects are then no rows
         }
+        try {
+            m_itemLinks = m_engine->resultItemLinks(m_browser);
+        } catch (const std::exception&) {
+            m_itemLinks.clear(); // a browser that keeps no outline has no items to tell apart
+        }
         m_unwrapped.reset(); // a link read on an earlier document may lead elsewhere on this one
         // The count is read once; every other value comes from the document at the moment it is read.
         const int count = m_browser.linkCount();
@@ -350,13 +411,37 @@ void SearchRun::walk(const PageRecord& page)
 void SearchRun::visitLink(int index, int pageNumber)
 {
     const QString address = linkAddress(index);
-    if (pageNumber == 1 && !m_secondSearch && m_engine->isPagerLink(address, m_pageAddress)) {
-        const bool room = m_pageLimit <= 0 || m_pageQueue.count() + 1 < m_pageLimit;
-        if (room && m_pageQueue.append(address) && m_pagesTotal > 0)
-            setProgress(m_pagesDone, m_pagesTotal + 1);
-    }
+    if (pageNumber == 1 && !m_secondSearch && m_engine->isPagerLink(address, m_pageAddress))
+        queuePagerLink(address);
     if (containsIgnoringAsciiCase(address, "/SOFT/"_L1) && containsIgnoringAsciiCase(address, ".HTM"_L1))
         visitResult(index, pageNumber);
+}
+
+void SearchRun::queuePagerLink(const QString& address)
+{
+    // What a result links to is the result's, whatever it points at: only the engine's pager adds pages.
+    // The link's href was read by linkAddress just before: it is the key of what that read stands for.
+    if (m_unwrapped && m_itemLinks.contains(m_unwrapped->first))
+        return;
+    // Each result page once: links that differ only in a tracking parameter or a fragment ask for the same
+    // page, and the page being walked is in already.
+    const int number = m_engine->pageNumberOf(QUrl(address));
+    if (number == m_engine->pageNumberOf(m_pageAddress) || m_queuedPageNumbers.contains(number))
+        return;
+    if (m_pageQueue.count() + 1 >= pageLimit())
+        return;
+    if (m_pageQueue.append(address)) {
+        m_queuedPageNumbers.insert(number);
+        if (m_pagesTotal > 0)
+            setProgress(m_pagesDone, m_pagesTotal + 1);
+    }
+}
+
+int SearchRun::pageLimit() const
+{
+    // The engine's own limit, and the run's where it sets a smaller one.
+    const int engineLimit = m_engine->pageLimit();
+    return m_pageLimit > 0 ? std::min(engineLimit, m_pageLimit) : engineLimit;
 }
 
 void SearchRun::visitResult(int index, int pageNumber)
@@ -368,6 +453,7 @@ void SearchRun::visitResult(int index, int pageNumber)
             {m_browser.innerText(index), address, pageNumber, m_browser.inHeading(index), m_engine->name()});
         return;
     }
+    m_results.addEngine(row, m_engine->name());
     // The engine links each result twice, from the site's name above it and from its title in a heading:
     // the title names the page. The row keeps the address it was listed under.
     if (!m_results.at(row).titled && m_browser.inHeading(index))
@@ -400,12 +486,20 @@ void SearchRun::judgePage(PageRecord& page, bool harvested)
     try {
         switch (m_engine->classify(m_browser)) {
         case PageKind::Challenge:
+            m_engineStopDetail = m_browser.LocationURL();
             stopPaging(u"搜索引擎要求验证"_s, RunOutcome::Kind::Challenge);
             return;
         case PageKind::EmptySkeleton:
+            // Built page addresses run out where the engine's results do, whether or not the page says so.
+            if (page.number > 1 && m_builtPages) {
+                endPagingQuietly();
+                return;
+            }
             // A page the walk found download pages or pager links on is an answer, whatever its markup.
-            if (!harvested)
+            if (!harvested) {
+                m_engineStopDetail = m_browser.LocationURL();
                 stopPaging(u"搜索引擎没有返回结果页"_s, RunOutcome::Kind::EmptySkeleton);
+            }
             return;
         case PageKind::NoResults:
             // Built page addresses run out where the engine's results do.
@@ -434,14 +528,13 @@ void SearchRun::queueBuiltPages()
 {
     // An engine whose pages load more results by script carries no pager: its next pages are built.
     const int first = m_engine->pageNumberOf(m_searchUrl);
-    int limit = EngineProfile::builtPageLimit;
-    if (m_pageLimit > 0)
-        limit = std::min(limit, m_pageLimit);
+    const int limit = pageLimit();
     for (int number = first + 1; number < first + limit; ++number) {
         const QString address = m_engine->builtPageAddress(m_searchUrl, number);
         if (address.isEmpty())
             return;
         if (m_pageQueue.append(address)) {
+            m_queuedPageNumbers.insert(number);
             m_builtPages = true;
             if (m_pagesTotal > 0)
                 setProgress(m_pagesDone, m_pagesTotal + 1);
@@ -490,13 +583,30 @@ QString SearchRun::endText() const
     return doneText();
 }
 
+QString SearchRun::endActivity() const
+{
+    // Over several engines panel 0 keeps its own words and the summary is said beside it (the run's text):
+    // done when any engine answered, else why the first one failed. The tooltip gives each engine's reason.
+    if (m_stopped || m_summary.isEmpty())
+        return endText();
+    for (const auto& part : std::as_const(m_partOutcomes))
+        if (part.second.kind == RunOutcome::Kind::Finished || part.second.kind == RunOutcome::Kind::NoMorePages)
+            return doneText();
+    return m_partOutcomes.isEmpty() ? endText() : m_partOutcomes.first().second.status;
+}
+
 QString SearchRun::endDetail() const
 {
     if (m_stopped)
         return u"已载入 %1 页"_s.arg(pagesLoaded());
     if (!m_summary.isEmpty())
         return m_summaryDetail;
-    return m_firstPageFailure.isEmpty() ? m_lastFailureDetail : m_firstPageDetail;
+    if (!m_firstPageFailure.isEmpty())
+        return m_firstPageDetail;
+    // The page that asked for a check, or came empty, is named to the end of the run.
+    if (!m_engineStopDetail.isEmpty() && m_stopKind != RunOutcome::Kind::NoMorePages)
+        return m_engineStopDetail;
+    return m_lastFailureDetail;
 }
 
 void SearchRun::completionTail()
@@ -516,10 +626,11 @@ void SearchRun::completionTail()
     if (!m_firstPageFailure.isEmpty())
         m_status.setActivity(m_firstPageFailure, m_firstPageDetail);
     else if (!m_engineStop.isEmpty() && m_stopKind != RunOutcome::Kind::NoMorePages)
-        m_status.setActivity(m_engineStop, m_browser.LocationURL());
+        m_status.setActivity(m_engineStop, m_engineStopDetail);
     else
         m_status.setActivity(doneText());
 
+    reportProgress();
     if (m_endsAtLastPage && m_pageQueue.count() == 0) {
         endRun();
         return;
@@ -564,6 +675,7 @@ void SearchRun::step()
     navigateTo(address, m_pageLocation);
     // Only a navigation that started gives up its line; a failed one is tried again at the next tick.
     m_pageQueue.removeFirst();
+    reportProgress();
 }
 
 void SearchRun::navigateTo(const QString& address, const QString& referrer)
@@ -584,6 +696,7 @@ void SearchRun::loadQueuedPage(int row)
     navigateTo(address, m_pageLocation);
     if (m_pagesTotal > 0)
         setProgress(m_pagesDone, m_pagesTotal + 1);
+    reportProgress();
 }
 
 RunOutcome SearchRun::partOutcome() const
@@ -615,8 +728,10 @@ bool SearchRun::startNextPart()
         m_firstPageDetail.clear();
         m_lastFailureDetail.clear();
         m_engineStop.clear();
+        m_engineStopDetail.clear();
         m_stopKind = RunOutcome::Kind::Finished;
         m_firstPageAddresses.clear();
+        m_queuedPageNumbers.clear();
         m_builtPages = false;
         m_partStart = m_pages.size();
         const QString address = m_engine->searchAddress(m_query);
@@ -644,6 +759,9 @@ void SearchRun::summarize()
     QStringList details;
     for (const auto& [engine, outcome] : std::as_const(m_partOutcomes)) {
         QString word;
+        // The pages that brought results: a page that repeated page 1 brought nothing.
+        const int pages =
+            outcome.kind == RunOutcome::Kind::NoMorePages ? std::max(0, outcome.pagesLoaded - 1) : outcome.pagesLoaded;
         switch (outcome.kind) {
         case RunOutcome::Kind::FirstPageFailed:
             word = u"查询失败"_s;
@@ -655,18 +773,15 @@ void SearchRun::summarize()
             word = u"没有返回结果页"_s;
             break;
         case RunOutcome::Kind::Finished:
-            word = u"%1页"_s.arg(outcome.pagesLoaded);
-            break;
         case RunOutcome::Kind::NoMorePages:
-            // The page that repeated page 1 brought nothing.
-            word = u"%1页"_s.arg(std::max(0, outcome.pagesLoaded - 1));
+            word = u"%1页"_s.arg(pages);
             break;
         case RunOutcome::Kind::Stopped:
             word = stoppedText();
             break;
         }
         parts << engine + u' ' + word;
-        QString line = engine + u"："_s + outcome.status + u"（%1页）"_s.arg(outcome.pagesLoaded);
+        QString line = engine + u"："_s + outcome.status + u"（%1页）"_s.arg(pages);
         if (!outcome.detail.isEmpty())
             line += u' ' + QString(outcome.detail).replace(u'\n', u' ');
         details << line;
@@ -684,7 +799,7 @@ void SearchRun::endRun()
         summarize();
     setPhase(Phase::Ended);
     m_stepDue = false;
-    m_status.setActivity(endText(), endDetail());
+    m_status.setActivity(endActivity(), endDetail());
     m_timer.setEnabled(false);
     setSearchEnabled(true);
     setProgress(0, 0);
@@ -703,9 +818,10 @@ void SearchRun::endRun()
                 outcome.failedPages += part.second.failedPages;
                 outcome.pagesLoaded += part.second.pagesLoaded;
             }
+            outcome.engineCount = int(m_partOutcomes.size());
         }
         outcome.searchAddress = searchAddress();
-        emit runEnded(outcome);
+        announceEnd(outcome);
     }
     restBrowser();
 }
@@ -750,7 +866,7 @@ void SearchRun::stop()
         page->state = PageRecord::State::Abandoned;
     m_status.setTally(u"共["_s + QString::number(m_results.count()) + u"个资源]"_s);
     setPhase(Phase::Ended);
-    m_status.setActivity(endText(), endDetail());
+    m_status.setActivity(endActivity(), endDetail());
     setSearchEnabled(true);
     setProgress(0, 0);
     RunOutcome outcome;
@@ -760,7 +876,8 @@ void SearchRun::stop()
     outcome.failedPages = m_failedPages;
     outcome.pagesLoaded = pagesLoaded();
     outcome.searchAddress = m_searchUrl;
-    emit runEnded(outcome);
+    outcome.engineCount = engineCount();
+    announceEnd(outcome);
     // Sending the browser to the blank page also cancels the load under way, so nothing more is asked of the
     // engine.
     restBrowser();

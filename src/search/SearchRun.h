@@ -2,6 +2,7 @@
 
 #include "browser/WebBrowser.h"
 #include "search/EngineProfile.h"
+#include "search/RunStatusText.h"
 
 #include <QList>
 #include <QObject>
@@ -39,6 +40,7 @@ struct RunOutcome
     int failedPages = 0; // result pages that did not load
     int pagesLoaded = 0; // result pages that loaded
     QUrl searchAddress;  // the first result page's address, for opening the search in a real browser
+    int engineCount = 1; // engines the run went through; over several, status is the summary of their parts
 };
 
 // A result page of a run and what became of it.
@@ -85,7 +87,7 @@ public:
     SearchRun(WebBrowser& browser, ResultList& results, UniqueLineList& pageQueue, StatusLine& status, PageTimer& timer,
               QObject* parent = nullptr);
 
-    // The engine searches go to (Bing unless set); takes effect at the next search.
+    // The engine searches go to (the registry's first unless set); takes effect at the next search.
     void setEngine(std::unique_ptr<EngineProfile> engine);
     // Engines a search goes through one after another, into one list; an engine that stops (a check, an
     // empty page, page 1 again, a first page that fails) ends only its own part.
@@ -96,7 +98,7 @@ public:
     // Points every engine of the run at this host (a test's local engine, a mirror).
     void setSearchHost(const QString& host);
     QString searchHost() const { return m_engine->host(); }
-    // Result pages a run loads at most, the first included; 0 for every page the first one queues.
+    // Result pages a run loads at most from each engine, the first included; 0 for the engine's own limit.
     void setPageLimit(int pages) { m_pageLimit = pages; }
     // Where the speed selector's current text is read from, afresh at every completion.
     void setSpeedTextSource(std::function<QString()> source) { m_speedText = std::move(source); }
@@ -121,6 +123,8 @@ public:
     // page and every page queued from it). Both are 0 while no run is under way.
     int pagesDone() const { return m_pagesDone; }
     int pagesTotal() const { return m_pagesTotal; }
+    // Where the run stands: the engine under way and its pages (what the status area says).
+    RunProgress progress() const;
     bool searchEnabled() const { return m_searchEnabled; }
     // The first result page's address of the latest search (of the first engine that would not answer,
     // when one would not); empty before the first search.
@@ -168,6 +172,8 @@ private:
     void visitLink(int index, int pageNumber);
     void visitResult(int index, int pageNumber);
     void queueBuiltPages();
+    void queuePagerLink(const QString& address);
+    int pageLimit() const;
     RunOutcome partOutcome() const;
     // Ends the part of the engine under way and starts the next engine's; false when there is none.
     bool startNextPart();
@@ -184,7 +190,13 @@ private:
     void failToStart(const QString& address, const QString& why);
     QString endText() const;
     QString endDetail() const;
+    // What panel 0 says once the run has ended.
+    QString endActivity() const;
     void setProgress(int done, int total);
+    // Tells the status line where the run stands, after any change of its pages.
+    void reportProgress();
+    // Says how the run ended and announces it.
+    void announceEnd(const RunOutcome& outcome);
     void pageDone();
     void setPhase(Phase phase);
     int pagesLoaded() const;
@@ -229,6 +241,7 @@ private:
     bool m_stepDue = false;
     int m_pagesDone = 0;
     int m_pagesTotal = 0;
+    int m_permille = 0; // how far the run is over all engines, as last said; it never goes back
     QUrl m_searchUrl;
 
     // The current page's address as last parsed, kept while the browser reports the same text.
@@ -238,6 +251,10 @@ private:
     mutable std::optional<std::pair<QString, QString>> m_unwrapped;
     // The true addresses behind the engine's redirect links on the page being walked.
     QHash<QString, QString> m_targets;
+    // The links inside the result items of the page being walked, which are never pager links.
+    QSet<QString> m_itemLinks;
+    // The engine's page numbers queued in the part under way, so each is asked once.
+    QSet<int> m_queuedPageNumbers;
 
     // Why the first result page failed, and the whole story; empty while it did not.
     QString m_firstPageFailure;
@@ -246,6 +263,7 @@ private:
     int m_failedPages = 0;
     // Why the engine stopped the run (a check, an empty page, no further pages); empty while it did not.
     QString m_engineStop;
+    QString m_engineStopDetail; // the address of the page that stopped it, and why
     RunOutcome::Kind m_stopKind = RunOutcome::Kind::Finished;
     // The user stopped the run; its end is said as that, whatever else happened in it.
     bool m_stopped = false;

@@ -22,4 +22,16 @@ void StatusLine::setTally(const QString& text)
     emit tallyChanged(m_tally);
 }
 
+void StatusLine::setRun(const QString& text, int permille)
+{
+    if (text != m_runText) {
+        m_runText = text;
+        emit runTextChanged(m_runText);
+    }
+    if (permille != m_runPermille) {
+        m_runPermille = permille;
+        emit runPermilleChanged(m_runPermille);
+    }
+}
+
 } // namespace kestrova

@@ -1,7 +1,7 @@
 #include "window/SearchChoices.h"
 
 #include "browser/BrowserKind.h"
-#include "search/EngineProfile.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QSettings>
 
@@ -20,10 +20,11 @@ constexpr auto browserKey = browserKindKey;
 SearchChoices LoadSearchChoices(const QSettings& settings)
 {
     SearchChoices choices;
+    choices.engine = EngineRegistry::instance().defaultName();
     if (settings.status() != QSettings::NoError)
         return choices;
     const QString engine = settings.value(engineKey).toString();
-    if (engineNames().contains(engine) || engine == u"all"_s)
+    if (EngineRegistry::instance().entry(engine) || engine == allEngines)
         choices.engine = engine;
     const QString speed = settings.value(speedKey).toString();
     if (speed == u"极快"_s || speed == u"中等"_s || speed == u"很慢"_s)

@@ -2,10 +2,13 @@
 
 #include "browser/BrowserKind.h"
 #include "search/PageTimer.h"
+#include "search/QueryInput.h"
+#include "search/SearchRun.h"
 #include "window/Desktop.h"
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -23,6 +26,7 @@ class TForm1;
 namespace kestrova {
 
 class ChosenBrowser;
+class Anchors;
 class ResultFilterBox;
 class ResultListSaving;
 class SearchSession;
@@ -47,6 +51,7 @@ public:
     void setSearchHost(const QString& host);
     // Reads the remembered engine and speed from settings and stores them there whenever they change;
     // without it the window remembers nothing. main passes the user's settings, tests a temporary store.
+    // A settings file that cannot be read back as written is first moved aside, and the window says so.
     void rememberChoicesIn(std::unique_ptr<QSettings> settings);
     // The browser for this run only (kestrova --browser): shown, used, not stored unless chosen again.
     void useBrowserForThisRun(BrowserKind kind);
@@ -89,27 +94,43 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void applyStoredFonts();
     void bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<PageTimer> timer);
-    void showProgress(int done, int total);
+    void showProgress(int permille);
     void bindEvents();
     void addResultMenu();
     void addKeyboardPaths();
-    // The banner drawn for the window's current pixel ratio.
+    // The banner drawn for the window's current pixel ratio and width.
     void showBanner();
+    void fitSelectors();
+    void anchorControls();
     // Runs a handler that guards nothing itself: any error it raises ends up in the error report
     // instead of crossing the event loop.
     template <typename Step> void reportErrors(Step&& step);
     void linkOut(const QString& prefix, const QString& path);
+    // Opens a row of the result list in the default browser, when it names a web address.
+    void openRow(int row);
+    // The result list's menu, opened from the keyboard.
+    void showResultMenu();
+    // The query box's list shows the history; stored in the settings when asked.
+    void showHistory(bool store);
+    void showQueryBoxMenu(const QPoint& where);
+    void showEmptyList();
+    // The engine selector's entries from the registry, and the definition files it refused.
+    void fillEngineSelector();
     // Gives the run the engines chosen, each on its host.
     void applyEngineChoice();
     void showPanelDetail();
     void showBrowserKind(BrowserKind kind);
+    BrowserKind selectedBrowserKind() const;
     void storeChoices();
+    // A message box over the window as soon as it is shown (at once when it already is).
+    void sayOnceShown(const QString& text);
+    // A passing note in the status area ("已保存 N 行：..."), until the run says more.
+    void showNote(const QString& text);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<Desktop> m_desktop;
@@ -125,13 +146,19 @@ private:
     ResultListSaving* m_listSaving = nullptr;
     QWidget* m_bannerFocus = nullptr;
     qreal m_bannerRatio = 0;
+    int m_bannerWidth = 0;
+    Anchors* m_anchors = nullptr;
     bool m_screenWatched = false;
     QPointer<QAbstractButton> m_defaultButton;
     std::unique_ptr<QSettings> m_settings;
     bool m_browserChosenHere = false;
     QString m_testHost;
+    QueryHistory m_history;
+    bool m_runEnded = false;
+    RunOutcome m_lastOutcome;
     // Said under the reason when a run on one engine ended because that engine stopped.
     QString m_otherEnginesHint;
+    QStringList m_sayWhenShown;
 };
 
 } // namespace kestrova

@@ -68,6 +68,40 @@ void AddressesTest::resolvesAsABrowser_data()
     QTest::newRow("legacy query, path and fragment stay UTF-8")
         << gbk << QByteArray("GB18030") << u"/路?径#说"_s << u"http://soft.example.cn/%E8%B7%AF?%BE%B6#%E8%AF%B4"_s;
 
+    // Each legacy encoding's query is written by the Encoding Standard's encoder, which differs from other
+    // converters in the tables and in what it cannot write (an HTML character reference, percent-encoded).
+    QTest::newRow("Big5, a Hong Kong extension is never written")
+        << gbk << QByteArray("Big5") << u"/s?q=下載䏰"_s << u"http://soft.example.cn/s?q=%A4U%B8%FC%26%2317392%3B"_s;
+    QTest::newRow("Big5, the last of two pointers")
+        << gbk << QByteArray("Big5") << u"/s?q=十"_s << u"http://soft.example.cn/s?q=%A4Q"_s;
+    QTest::newRow("EUC-KR is windows-949")
+        << gbk << QByteArray("EUC-KR") << u"/s?q=똠"_s << u"http://soft.example.cn/s?q=%8Cc"_s;
+    QTest::newRow("gb18030, a code point of GB18030-2022")
+        << gbk << QByteArray("GB18030") << u"/s?q=龴"_s << u"http://soft.example.cn/s?q=%FEY"_s;
+    QTest::newRow("gb18030, its old private-use code point")
+        << gbk << QByteArray("GB18030") << u"/s?q="_s << u"http://soft.example.cn/s?q=%A6%D9"_s;
+    QTest::newRow("gbk, U+E5E5 has no bytes")
+        << gbk << QByteArray("GBK") << u"/s?q="_s << u"http://soft.example.cn/s?q=%26%2358853%3B"_s;
+    QTest::newRow("Shift_JIS, not from the NEC-selected rows")
+        << gbk << QByteArray("Shift_JIS") << u"/s?q=ⅰ"_s << u"http://soft.example.cn/s?q=%FA@"_s;
+    QTest::newRow("EUC-JP, from them") << gbk << QByteArray("EUC-JP") << u"/s?q=ⅰ中"_s
+                                       << u"http://soft.example.cn/s?q=%FC%F1%C3%E6"_s;
+    QTest::newRow("ISO-2022-JP, escapes and all")
+        << gbk << QByteArray("ISO-2022-JP") << u"/s?q=中a"_s << u"http://soft.example.cn/s?q=%1B$BCf%1B(Ba"_s;
+    QTest::newRow("iso-8859-9 is windows-1254")
+        << gbk << QByteArray("iso-8859-9") << u"/s?q=Ğ€"_s << u"http://soft.example.cn/s?q=%D0%80"_s;
+    QTest::newRow("x-user-defined") << gbk << QByteArray("x-user-defined") << u"/s?q=é"_s
+                                    << u"http://soft.example.cn/s?q=%80%26%23233%3B"_s;
+    QTest::newRow("UTF-16 pages send UTF-8")
+        << gbk << QByteArray("UTF-16LE") << u"/s?q=中"_s << u"http://soft.example.cn/s?q=%E4%B8%AD"_s;
+    // Schemes that are not special, and ws and wss, send their query in UTF-8 whatever the page's encoding.
+    QTest::newRow("legacy page, mailto query") << gbk << QByteArray("GBK") << u"mailto:a@example.cn?subject=中文"_s
+                                               << u"mailto:a@example.cn?subject=%E4%B8%AD%E6%96%87"_s;
+    QTest::newRow("legacy page, wss query")
+        << gbk << QByteArray("GBK") << u"wss://example.cn/x?中"_s << u"wss://example.cn/x?%E4%B8%AD"_s;
+    QTest::newRow("legacy page, ftp query")
+        << gbk << QByteArray("GBK") << u"ftp://example.cn/x?中"_s << u"ftp://example.cn/x?%D6%D0"_s;
+
     // An about:blank page has no path to resolve against: a browser keeps a relative href as written.
     const QString blank = u"about:blank"_s;
     QTest::newRow("about:blank, relative") << blank << QByteArray() << u"x.htm"_s << u"x.htm"_s;

@@ -333,7 +333,7 @@ void TestBrowserContract::sameRows_data()
     QTest::addColumn<QString>("page");
     for (const char* page :
          {"browser/serp.html", "browser/innertext.html", "browser/misnested.html", "browser/addresses.html",
-          "browser/base.html", "browser/gbk.html", "search/engine/results.html", "search/engine/pager-page2.html"})
+          "browser/base.html", "browser/gbk.html", "search/bing/results.html", "search/bing/pager-page2.html"})
         QTest::newRow(page) << QString::fromUtf8(page);
 }
 

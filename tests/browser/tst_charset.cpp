@@ -42,6 +42,25 @@ void CharsetTest::declaredCharset_data()
         << QByteArray(1100, ' ') + "<meta charset=gbk>" << QByteArray() << QByteArray();
     QTest::newRow("a <metadata> tag is no meta")
         << QByteArray("<metadata charset=gbk>") << QByteArray() << QByteArray();
+    // HTML's prescan: only a <meta> it reaches as a tag counts, and content="" only with http-equiv.
+    QTest::newRow("content without http-equiv is no declaration")
+        << QByteArray("<meta content=\"text/html; charset=gbk\"><p>x") << QByteArray() << QByteArray();
+    QTest::newRow("http-equiv of another kind")
+        << QByteArray("<meta http-equiv=refresh content=\"0; charset=gbk\">") << QByteArray() << QByteArray();
+    QTest::newRow("http-equiv after content")
+        << QByteArray("<meta content='text/html;charset = \"big5\"' HTTP-EQUIV=\"Content-Type\">") << QByteArray()
+        << QByteArray("big5");
+    QTest::newRow("charset wins over content")
+        << QByteArray("<meta content=\"text/html; charset=gbk\" http-equiv=content-type charset=big5>") << QByteArray()
+        << QByteArray("big5");
+    QTest::newRow("a <meta> inside another tag's attribute")
+        << QByteArray("<a title=\"<meta charset=gbk>\">x</a>") << QByteArray() << QByteArray();
+    QTest::newRow("<!--> is a whole comment")
+        << QByteArray("<!--><meta charset=gbk>") << QByteArray() << QByteArray("gbk");
+    QTest::newRow("a label no encoding has is passed over")
+        << QByteArray("<meta charset=x-nothing><meta charset=big5>") << QByteArray() << QByteArray("big5");
+    QTest::newRow("so is the header's") << QByteArray("<meta charset=gbk>")
+                                        << QByteArray("text/html; charset=x-nothing") << QByteArray("gbk");
     QTest::newRow("byte-order mark wins over header")
         << QByteArray("\xEF\xBB\xBF<p>x") << QByteArray("text/html; charset=gbk") << QByteArray("utf-8");
     QTest::newRow("UTF-16 byte-order mark")
@@ -78,6 +97,16 @@ void CharsetTest::decodesDeclaredEncoding_data()
     // A page cannot claim UTF-16 from inside itself: bytes that parse at all are ASCII-compatible.
     QTest::newRow("meta utf-16 means UTF-8")
         << QByteArray("UTF-8") << QByteArray() << u"<meta charset=utf-16>"_s << u"软件"_s;
+    QTest::newRow("meta utf-16le means UTF-8")
+        << QByteArray("UTF-8") << QByteArray() << u"<meta charset=\"utf-16le\">"_s << u"软件"_s;
+    QTest::newRow("meta x-user-defined means windows-1252")
+        << QByteArray("windows-1252") << QByteArray() << u"<meta charset=x-user-defined>"_s << u"Café €"_s;
+    QTest::newRow("UTF-16LE in the header")
+        << QByteArray("UTF-16LE") << QByteArray("text/html; charset=utf-16le") << QString() << u"软件"_s;
+    QTest::newRow("EUC-KR") << QByteArray("EUC-KR") << QByteArray("text/html; charset=euc-kr") << QString()
+                            << u"똠방각하 소프트웨어"_s;
+    QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << QByteArray() << u"<meta charset=sjis>"_s
+                               << u"ソフトウェア ﾀﾞｳﾝﾛｰﾄﾞ"_s;
     QTest::newRow("unknown label falls back to UTF-8")
         << QByteArray("UTF-8") << QByteArray("text/html; charset=x-no-such-thing") << QString() << u"软件"_s;
 }
@@ -127,7 +156,7 @@ void CharsetTest::gbBytesAsABrowserReadsThem()
     const kestrova::DecodedPage decoded(bytes, "text/html; charset=" + label);
     QCOMPARE(QString::fromUtf8(decoded.utf8()), text);
     // The gbk labels encode a query as gbk, which writes the euro sign as 0x80 and has no four-byte forms.
-    QCOMPARE(decoded.queryEncoding(), label == "gb18030" ? QByteArray("GB18030") : QByteArray("GBK"));
+    QCOMPARE(decoded.queryEncoding(), label == "gb18030" ? QByteArray("gb18030") : QByteArray("GBK"));
 }
 
 void CharsetTest::byteOrderMarkIsDropped_data()
@@ -138,7 +167,8 @@ void CharsetTest::byteOrderMarkIsDropped_data()
     QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF<p>x") << u"<p>x"_s;
     QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE<\0p\0", 6) << u"<p"_s;
     QTest::newRow("UTF-16BE") << QByteArray("\xFE\xFF\0<\0p", 6) << u"<p"_s;
-    QTest::newRow("UTF-16 mark and half a character") << QByteArray("\xFE\xFF\xD5") << QString();
+    // Half a code unit at the end is an error, as in any other place.
+    QTest::newRow("UTF-16 mark and half a character") << QByteArray("\xFE\xFF\xD5") << u"\uFFFD"_s;
 }
 
 void CharsetTest::byteOrderMarkIsDropped()

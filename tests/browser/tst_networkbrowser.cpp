@@ -107,6 +107,8 @@ private slots:
     void documentLinks_data();
     void documentLinks();
     void charsetFromHeader();
+    void legacyPagesAsTheStandardReadsThem_data();
+    void legacyPagesAsTheStandardReadsThem();
     void redirectResolvesAgainstFinalAddress();
     void failedLoads_data();
     void failedLoads();
@@ -318,6 +320,54 @@ void NetworkBrowserTest::charsetFromHeader()
     QVERIFY(m_browser->innerText(0) != u"迅雷 下载"_s);
 }
 
+void NetworkBrowserTest::legacyPagesAsTheStandardReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("href"); // {o} = origin
+
+    // A page that parses at all is no UTF-16: a UTF-16 label in its <meta> means UTF-8.
+    QTest::newRow("utf-16le in a meta")
+        << "<meta charset=\"utf-16le\"><a href=\"/soft/1.htm?q=\xE8\xBD\xAF\">\xE8\xBD\xAF\xE4\xBB\xB6 "
+           "\xE4\xB8\x8B\xE8\xBD\xBD</a>"_ba
+        << "text/html"_ba << u"软件 下载"_s << u"{o}/soft/1.htm?q=%E8%BD%AF"_s;
+    QTest::newRow("utf-16be in http-equiv")
+        << "<meta http-equiv=Content-Type content=\"text/html; charset=UTF-16BE\"><a href=/soft/2.htm>\xE8\xBD\xAF</a>"_ba
+        << "text/html"_ba << u"软"_s << u"{o}/soft/2.htm"_s;
+    // Big5 with the Hong Kong extensions, its query in Big5 (a character of the extensions as a reference).
+    QTest::newRow("Big5 in the header") << "<a href=\"/soft/3.htm?q=\xA4\x55\x87\x40\">\x87\x40\xA4\x55\x88\x62</a>"_ba
+                                        << "text/html; charset=big5-hkscs"_ba << u"\u43F0下\u00CA\u0304"_s
+                                        << u"{o}/soft/3.htm?q=%A4U%26%2317392%3B"_s;
+    QTest::newRow("EUC-KR, extended Hangul")
+        << "<meta charset=ks_c_5601-1987><a href=/soft/4.htm?q=\x8C\x63>\x8C\x63</a>"_ba
+        << "text/html"_ba << u"똠"_s << u"{o}/soft/4.htm?q=%8Cc"_s;
+    QTest::newRow("gb18030, GB18030-2022")
+        << "<a href=/soft/5.htm?q=\xFE\x59>\xFE\x59\xA6\xD9</a>"_ba
+        << "text/html; charset=gb18030"_ba << u"\u9FB4\uFE10"_s << u"{o}/soft/5.htm?q=%FEY"_s;
+    // A header label that names no encoding is passed over for the page's own <meta>.
+    QTest::newRow("unknown header label")
+        << "<meta charset=gbk><a href=/soft/6.htm>\xC8\xED\xBC\xFE</a>"_ba
+        << "text/html; charset=x-no-such-thing"_ba << u"软件"_s << u"{o}/soft/6.htm"_s;
+    QTest::newRow("koi in a meta") << "<meta charset=koi><a href=/soft/7.htm>\xD3\xCF\xC6\xD4</a>"_ba
+                                   << "text/html"_ba << u"софт"_s << u"{o}/soft/7.htm"_s;
+}
+
+void NetworkBrowserTest::legacyPagesAsTheStandardReadsThem()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, text);
+    QFETCH(QString, href);
+    m_server->route("/legacy", HttpResponse::html(page, contentType));
+
+    m_browser->Navigate(m_server->url(u"/legacy"_s).toString());
+    QVERIFY(waitIdle(*m_browser));
+    QCOMPARE(m_browser->linkCount(), 1);
+    QCOMPARE(m_browser->innerText(0), text);
+    QCOMPARE(m_browser->href(0), QString(href).replace(u"{o}"_s, m_server->url(QString()).toString()));
+}
+
 void NetworkBrowserTest::redirectResolvesAgainstFinalAddress()
 {
     m_server->route("/old/start", HttpResponse::redirect("/moved/here"));
@@ -347,6 +397,8 @@ void NetworkBrowserTest::failedLoads_data()
     QTest::newRow("not HTML") << u"{o}/setup.exe"_s << int(Kind::NotWebPage) << 0;
     QTest::newRow("not HTML, the body never ends") << u"{o}/endless.bin"_s << int(Kind::NotWebPage) << 0;
     QTest::newRow("page the parser makes nothing of") << u"{o}/unparsable"_s << int(Kind::Unparsable) << 0;
+    // Its outline would hold only the page's start: the rest of its results would be missing, unsaid.
+    QTest::newRow("more elements than the outline keeps") << u"{o}/crowded"_s << int(Kind::TooLarge) << 0;
     QTest::newRow("redirect loop") << u"{o}/loop"_s << int(Kind::TooManyRedirects) << 0;
     QTest::newRow("redirect loop between two addresses") << u"{o}/ping"_s << int(Kind::TooManyRedirects) << 0;
     QTest::newRow("six redirects") << u"{o}/hop/6"_s << int(Kind::TooManyRedirects) << 0;
@@ -386,7 +438,10 @@ void NetworkBrowserTest::failedLoads()
     m_browser->setTransferTimeout(std::chrono::milliseconds(60'000));
     m_server->route("/pages/serp.html", HttpResponse::html(fixture(u"serp.html"_s)));
     m_server->route("/unparsable", HttpResponse::html("<a href=\"/x\">x</a>"));
+    m_server->route("/crowded", HttpResponse::html("<a href=\"/x\">x</a><p>one<p>two"));
     m_browser->setPageParser([](QByteArrayView page, const QUrl& at, QByteArrayView contentType) {
+        if (at.path() == u"/crowded"_s)
+            return kestrova::parsePage(page, at, contentType, 5); // html, head, body, a, p: the second p is over
         return at.path() == u"/unparsable"_s ? ParsedPage{} : kestrova::parsePage(page, at, contentType);
     });
     address.replace(u"{o}"_s, m_server->url(QString()).toString())
@@ -856,12 +911,18 @@ void NetworkBrowserTest::pageFactReadsGoToCurrentDocument()
     QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementText(u"#r li.item"_s, 2));
     QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementText(u"#r li.item"_s, -1));
     QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementCount(u"ol > li"_s));
+    using Items = kestrova::WebBrowser::ScopedAttributes;
+    const QStringList names{u"href"_s, u"title"_s, u"lang"_s};
+    QCOMPARE(m_browser->scopedAttributes(u"#r li.item"_s, u"a"_s, names),
+             (Items{{}, {{u"/two"_s, u"second"_s, QString()}}}));
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->scopedAttributes(u"li"_s, u"a[href]"_s, names));
 
     // Each read goes to the page current at the call, not the one current at the first read.
     m_browser->Navigate(m_server->url(u"/none"_s).toString());
     QVERIFY(waitIdle(*m_browser));
     QCOMPARE(m_browser->documentTitle(), QString());
     QCOMPARE(m_browser->elementCount(u"#r li.item"_s), 0);
+    QCOMPARE(m_browser->scopedAttributes(u"#r li.item"_s, u"a"_s, names), Items{});
     QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementAttribute(u"li a"_s, 0, u"title"_s));
 
     // A failed load is a document with nothing in it, not the page before.

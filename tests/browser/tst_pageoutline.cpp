@@ -67,7 +67,9 @@ private slots:
     void textNestsAndLeavesCodeOut();
     void keptAttributes();
     void matchesWithin();
+    void matchesInScopes();
     void elementCapKeepsTextOfWhatStays();
+    void elementCapIsSaid();
     void textCapCutsBetweenCharacters();
     void unclosedElementsEndAtTheEnd();
 };
@@ -220,15 +222,19 @@ void PageOutlineTest::keptAttributes()
                                         {"data-mdurl", "https://a.example/soft/1.htm"},
                                         {"data-url", "https://b.example/"},
                                         {"aria-label", "第 2 页"},
+                                        {"style", "color: red"},
                                         {"class", "  sb_pagN\tsb_bp "}});
     const PageOutline outline = builder.finish();
     QCOMPARE(outline.attribute(0, u"href"), u"/x"_s);
     QCOMPARE(outline.attribute(0, u"aria-label"), u"第 2 页"_s);
     QCOMPARE(outline.attribute(0, u"onclick"), QString());
-    QCOMPARE(outline.attribute(0, u"data-id"), QString());
-    // Where engines keep a result's true address behind their redirect.
+    QCOMPARE(outline.attribute(0, u"style"), QString());
+    // Every data-* attribute, whatever it is called: where pages keep what their scripts use, and engines a
+    // result's true address behind their redirect.
+    QCOMPARE(outline.attribute(0, u"data-id"), u"7"_s);
     QCOMPARE(outline.attribute(0, u"data-mdurl"), u"https://a.example/soft/1.htm"_s);
-    QCOMPARE(outline.attribute(0, u"data-url"), u"https://b.example/"_s);
+    QCOMPARE(outline.attribute(0, u"DATA-URL"), u"https://b.example/"_s);
+    QCOMPARE(outline.attribute(0, u"data-"), QString());
     QCOMPARE(outline.classes(0), (QStringList{u"sb_pagN"_s, u"sb_bp"_s}));
     QCOMPARE(only(outline, u"a.sb_bp.sb_pagN"_s), 0);
 }
@@ -264,6 +270,54 @@ void PageOutlineTest::matchesWithin()
     QCOMPARE(outline.matchesWithin(selector(u"h3.vr-title a"_s), items(2)).size(), 1u);
 }
 
+// Each match of a list's items with what it holds, read in one pass: a match inside nested items belongs to
+// the innermost, an item without one is there all the same, a match outside every item belongs to none.
+void PageOutlineTest::matchesInScopes()
+{
+    PageOutline::Builder builder(1024);
+    const auto open = [&builder](const char* tag, const char* className, const char* href = nullptr) {
+        if (href)
+            builder.openElement(tag, Attributes{{"class", className}, {"href", href}});
+        else
+            builder.openElement(tag, Attributes{{"class", className}});
+    };
+    open("a", "t", "/before"); // 0: outside every item
+    open("div", "item");       // 1
+    open("h3", "title");       // 2
+    open("a", "t", "/first");  // 3
+    builder.closeElement();
+    builder.closeElement();
+    open("div", "item");       // 4: nested in item 1
+    open("a", "t", "/nested"); // 5
+    builder.closeElement();
+    builder.closeElement();
+    open("a", "t", "/after-nested"); // 6: back in item 1
+    builder.closeElement();
+    builder.closeElement();
+    open("div", "item"); // 7: holds no link
+    builder.closeElement();
+    open("div", "item");     // 8
+    open("p", "x");          // 9
+    open("a", "t", "/last"); // 10
+    const PageOutline outline = builder.finish();
+
+    const auto selector = [](const QString& text) { return *PageOutline::Selector::parse(text); };
+    const auto read = [&](const QString& scope, const QString& within) {
+        QList<QPair<int, QList<int>>> found;
+        for (const auto& item : outline.matchesInScopes(selector(scope), selector(within)))
+            found.append({item.scope, QList<int>(item.matches.begin(), item.matches.end())});
+        return found;
+    };
+    using Found = QList<QPair<int, QList<int>>>;
+    QCOMPARE(read(u"div.item"_s, u"a"_s), (Found{{1, {3, 6}}, {4, {5}}, {7, {}}, {8, {10}}}));
+    // The first steps may match outside the item, as the selector's whole chain does.
+    QCOMPARE(read(u"div.item"_s, u"div.item a"_s), (Found{{1, {3, 6}}, {4, {5}}, {7, {}}, {8, {10}}}));
+    QCOMPARE(read(u"div.item"_s, u"h3.title a"_s), (Found{{1, {3}}, {4, {}}, {7, {}}, {8, {}}}));
+    QCOMPARE(read(u"div.item"_s, u"div.item div.item a"_s), (Found{{1, {}}, {4, {5}}, {7, {}}, {8, {}}}));
+    QCOMPARE(read(u"section"_s, u"a"_s), Found{});
+    QCOMPARE(outline.allMatches(selector(u"a.t"_s)), (std::vector<int>{0, 3, 5, 6, 10}));
+}
+
 void PageOutlineTest::elementCapKeepsTextOfWhatStays()
 {
     PageOutline::Builder builder(1024, 2);
@@ -285,6 +339,21 @@ void PageOutlineTest::elementCapKeepsTextOfWhatStays()
     QCOMPARE(outline.elementCount(), 2);
     QCOMPARE(matchTexts(outline, u"li.b_algo"_s), QStringList{u"kept"_s});
     QCOMPARE(outline.text(0), u"kept dropped item"_s);
+}
+
+// A page that reaches the element cap is whole; one past it says that elements were left out.
+void PageOutlineTest::elementCapIsSaid()
+{
+    for (const int elements : {2, 3}) {
+        PageOutline::Builder builder(1024, 2);
+        for (int i = 0; i < elements; ++i) {
+            builder.openElement("p", {});
+            builder.closeElement();
+        }
+        QCOMPARE(builder.finish().overElementCap(), elements > 2);
+    }
+    QVERIFY(!parsePage("<!DOCTYPE html><p>a<p>b", QUrl(u"http://example.cn/"_s), {}, 5).outline.overElementCap());
+    QVERIFY(parsePage("<!DOCTYPE html><p>a<p>b<p>c", QUrl(u"http://example.cn/"_s), {}, 5).outline.overElementCap());
 }
 
 void PageOutlineTest::textCapCutsBetweenCharacters()

@@ -47,10 +47,11 @@ void TestFindCommandLine::accepted_data()
                            << host;
     QTest::newRow("lines") << QStringList{u"--format=lines"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Lines
                            << host;
-    QTest::newRow("json") << QStringList{u"-f"_s, u"json"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Json << host;
+    QTest::newRow("json") << QStringList{u"-f"_s, u"json"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Json
+                          << host;
     QTest::newRow("urls") << QStringList{u"--urls"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0 << RowFormat::Urls << host;
-    QTest::newRow("host with port") << QStringList{u"--host"_s, u"127.0.0.1:8443"_s, u"qt"_s} << u"qt"_s << u"中等"_s << 0
-                                    << RowFormat::Tsv << u"127.0.0.1:8443"_s;
+    QTest::newRow("host with port") << QStringList{u"--host"_s, u"127.0.0.1:8443"_s, u"qt"_s} << u"qt"_s << u"中等"_s
+                                    << 0 << RowFormat::Tsv << u"127.0.0.1:8443"_s;
 }
 
 void TestFindCommandLine::accepted()
@@ -73,6 +74,7 @@ void TestFindCommandLine::refused_data()
 
     QTest::newRow("no words") << QStringList{} << u"No words"_s;
     QTest::newRow("options but no words") << QStringList{u"--pages"_s, u"2"_s} << u"No words"_s;
+    QTest::newRow("blank words") << QStringList{u" "_s, u"\t\n"_s} << u"No words"_s;
     QTest::newRow("unknown option") << QStringList{u"--colour"_s} << u"colour"_s;
     QTest::newRow("option without its value") << QStringList{u"--pages"_s} << u"pages"_s;
     QTest::newRow("unknown speed") << QStringList{u"--speed"_s, u"turbo"_s} << u"turbo"_s;
@@ -93,6 +95,9 @@ void TestFindCommandLine::refused_data()
         << QStringList{u"--from-file=p.html"_s, u"--address=https://www.so.com/s?q=x"_s, u"--engine=all"_s}
         << u"--engine"_s;
     QTest::newRow("pager alone") << QStringList{u"--pager"_s, u"x"_s} << u"--from-file"_s;
+    QTest::newRow("explain alone") << QStringList{u"--explain"_s, u"x"_s} << u"--from-file"_s;
+    QTest::newRow("saved page of no engine's host")
+        << QStringList{u"--from-file=p.html"_s, u"--address=http://a.example/web?query=x"_s} << u"www.so.com"_s;
     QTest::newRow("address alone") << QStringList{u"--address=https://www.so.com/s?q=x"_s, u"x"_s} << u"--from-file"_s;
 }
 
@@ -115,9 +120,14 @@ void TestFindCommandLine::enginesAndReplay_data()
     QTest::newRow("replay") << QStringList{u"--from-file"_s, u"p.html"_s, u"--address"_s, u"https://www.so.com/s?q=x"_s,
                                            u"--engine"_s,    u"so"_s}
                             << u"so"_s << false << u"p.html"_s << u"https://www.so.com/s?q=x"_s << false;
-    QTest::newRow("replay, pager") << QStringList{u"--from-file=p.html"_s, u"--address=http://a.example/web?query=x"_s,
-                                                  u"--pager"_s}
-                                   << u"bing"_s << false << u"p.html"_s << u"http://a.example/web?query=x"_s << true;
+    // Without --engine, the engine is the one whose host served the page.
+    QTest::newRow("replay, pager") << QStringList{u"--from-file=p.html"_s,
+                                                  u"--address=http://www.sogou.com/web?query=x"_s, u"--pager"_s}
+                                   << u"sogou"_s << false << u"p.html"_s << u"http://www.sogou.com/web?query=x"_s
+                                   << true;
+    QTest::newRow("replay, engine of another host of its domain")
+        << QStringList{u"--from-file=p.html"_s, u"--address=https://www.bing.com/search?q=x"_s} << u"bing"_s << false
+        << u"p.html"_s << u"https://www.bing.com/search?q=x"_s << false;
 }
 
 void TestFindCommandLine::enginesAndReplay()

@@ -1,7 +1,8 @@
 #include "FakeBrowser.h"
 #include "LocalHttpServer.h"
 #include "browser/NetworkBrowser.h"
-#include "search/EnginePages.h"
+#include "search/engines/BingResultCounter.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -23,7 +24,7 @@ namespace {
 
 QByteArray fixture(const QString& name)
 {
-    QFile file(QStringLiteral(KESTROVA_TEST_DATA "/search/engine/") + name);
+    QFile file(QStringLiteral(KESTROVA_TEST_DATA "/search/bing/") + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return file.readAll();
@@ -37,6 +38,11 @@ bool load(NetworkBrowser& browser, const QUrl& address)
         if (!complete.wait(10'000))
             return false;
     return true;
+}
+
+std::unique_ptr<kestrova::EngineProfile> bing()
+{
+    return kestrova::EngineRegistry::instance().make(u"bing"_s);
 }
 
 } // namespace
@@ -108,7 +114,7 @@ void EnginePagesTest::classifiesThroughTheParse()
 
     NetworkBrowser browser;
     QVERIFY(load(browser, server.url(u"/first"_s)));
-    const QStringList firstPage = kestrova::resultAddresses(browser);
+    const QStringList firstPage = bing()->resultAddresses(browser);
     QCOMPARE(firstPage,
              (QStringList{u"https://soft.example.cn/soft/1201.htm"_s, u"https://down.example.com/soft/88.htm"_s,
                           u"https://www.example.org/kestrova/"_s}));
@@ -117,10 +123,10 @@ void EnginePagesTest::classifiesThroughTheParse()
     address.setQuery(firstAsked > 0 ? u"q=kestrova&first=%1&FORM=PERE"_s.arg(firstAsked) : u"q=kestrova"_s);
     QVERIFY(load(browser, address));
     QCOMPARE(QUrl(browser.LocationURL()).path().toUtf8(), servedAt);
-    QCOMPARE(kestrova::classifyResultPage(browser), kind);
+    QCOMPARE(bing()->classify(browser), kind);
     if (firstAsked > 0) {
         const QSet<QString> firstAddresses(firstPage.begin(), firstPage.end());
-        QCOMPARE(kestrova::servesPageOneAgain(browser, firstAsked, firstAddresses), pageOneAgain);
+        QCOMPARE(bing()->servesPageOneAgain(browser, address, firstAddresses), pageOneAgain);
     }
 }
 
@@ -155,15 +161,16 @@ void EnginePagesTest::counterRangeStart()
     browser.setPageFacts(u"https://cn.bing.com/search?q=x&first=11"_s, facts);
     browser.setDocument(u"https://cn.bing.com/search?q=x&first=11"_s, {});
 
-    const std::optional<int> found = kestrova::counterRangeStart(browser);
+    const std::optional<int> found = kestrova::counterRangeStart(browser, u".sb_count"_s);
     QCOMPARE(found.value_or(-1), start);
 }
 
 void EnginePagesTest::readsOfAMissingDocumentFail()
 {
     FakeBrowser browser;
-    QVERIFY_THROWS_EXCEPTION(BrowserError, kestrova::classifyResultPage(browser));
-    QVERIFY_THROWS_EXCEPTION(BrowserError, kestrova::servesPageOneAgain(browser, 11, {}));
+    QVERIFY_THROWS_EXCEPTION(BrowserError, bing()->classify(browser));
+    QVERIFY_THROWS_EXCEPTION(
+        BrowserError, bing()->servesPageOneAgain(browser, QUrl(u"https://cn.bing.com/search?q=x&first=11"_s), {}));
 }
 
 QTEST_GUILESS_MAIN(EnginePagesTest)

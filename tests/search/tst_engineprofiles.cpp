@@ -1,3 +1,4 @@
+#include "EngineRun.h"
 #include "LocalEngine.h"
 #include "LocalHttpServer.h"
 #include "ManualPageTimer.h"
@@ -5,6 +6,7 @@
 #include "search/EngineProfile.h"
 #include "search/ResultList.h"
 #include "search/SearchSession.h"
+#include "search/engines/EngineRegistry.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -15,6 +17,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
+using kestrova::test::EngineRun;
 using kestrova::test::HttpRequest;
 using kestrova::test::HttpResponse;
 using kestrova::test::LocalEngine;
@@ -45,7 +48,7 @@ bool load(NetworkBrowser& browser, const QUrl& address)
 
 std::unique_ptr<EngineProfile> engine(const QString& name)
 {
-    std::unique_ptr<EngineProfile> profile = makeEngineProfile(name);
+    std::unique_ptr<EngineProfile> profile = EngineRegistry::instance().make(name);
     if (!profile)
         qFatal("no engine %s", qPrintable(name));
     return profile;
@@ -73,41 +76,6 @@ int queryNumberOf(const HttpRequest& request, const QString& key)
         .toInt();
 }
 
-// A search session on the real browser, on an engine served by a local https engine.
-struct EngineRun
-{
-    SearchSession session{std::make_unique<NetworkBrowser>(), std::make_unique<ManualPageTimer>()};
-    ManualPageTimer& timer = static_cast<ManualPageTimer&>(session.timer());
-    QAbstractItemModelTester tester{&session.results(), QAbstractItemModelTester::FailureReportingMode::QtTest};
-    QSignalSpy completed{&session.browser(), &WebBrowser::DownloadComplete};
-    QSignalSpy ended{&session.run(), &SearchRun::runEnded};
-    QSignalSpy offered{&session.run(), &SearchRun::browserOfferChanged};
-    QStringList errors;
-
-    EngineRun(const QString& name, const QString& host)
-    {
-        std::unique_ptr<EngineProfile> profile = engine(name);
-        profile->setHost(host);
-        session.run().setEngine(std::move(profile));
-        session.run().setSpeedTextSource([] { return u"极快"_s; });
-        QObject::connect(&session, &SearchSession::errorReported, &session,
-                         [this](const QString& message) { errors << message; });
-    }
-
-    // Ticks until the run has ended, each tick waiting for the page it loads.
-    bool runToTheEnd()
-    {
-        for (int tick = 0; tick < 20 && ended.isEmpty(); ++tick) {
-            const qsizetype before = completed.count();
-            timer.advance(2000);
-            if (ended.isEmpty() && !QTest::qWaitFor([&] { return completed.count() > before; }, 30'000))
-                return false;
-        }
-        return !ended.isEmpty();
-    }
-    RunOutcome outcome() const { return ended.first().first().value<RunOutcome>(); }
-};
-
 } // namespace
 
 class EngineProfilesTest : public QObject
@@ -128,6 +96,8 @@ private slots:
     void fivePagesDeep();
     void builtPagesEnd_data();
     void builtPagesEnd();
+    void everyItemOfAFullPage_data();
+    void everyItemOfAFullPage();
     void refusedRedirectToTheCheckIsTheCheck();
     void allEnginesOneAfterAnother();
 };
@@ -221,7 +191,7 @@ void EngineProfilesTest::classifiesThroughTheParse_data()
     QTest::newRow("360 check") << u"so"_s << u"so/check.html"_s << QByteArray("/s") << PageKind::Challenge
                                << QStringList{};
     QTest::newRow("360 reading Bing's page")
-        << u"so"_s << u"engine/results.html"_s << QByteArray("/s") << PageKind::EmptySkeleton << QStringList{};
+        << u"so"_s << u"bing/results.html"_s << QByteArray("/s") << PageKind::EmptySkeleton << QStringList{};
     // Items in the order the markup lists their kinds: div.vrwrap, then div.rb.
     QTest::newRow("sogou results") << u"sogou"_s << u"sogou/results.html"_s << QByteArray("/web") << PageKind::Results
                                    << sogou1;
@@ -237,7 +207,7 @@ void EngineProfilesTest::classifiesThroughTheParse_data()
     QTest::newRow("sogou empty body") << u"sogou"_s << u"so/empty.html"_s << QByteArray("/web")
                                       << PageKind::EmptySkeleton << QStringList{};
     QTest::newRow("bing on its own page")
-        << u"bing"_s << u"engine/results.html"_s << QByteArray("/search") << PageKind::Results
+        << u"bing"_s << u"bing/results.html"_s << QByteArray("/search") << PageKind::Results
         << QStringList{u"https://soft.example.cn/soft/1201.htm"_s, u"https://down.example.com/soft/88.htm"_s,
                        u"https://www.example.org/kestrova/"_s};
 }
@@ -329,7 +299,7 @@ void EngineProfilesTest::walkListsTrueAddresses()
     LocalEngine local;
     QVERIFY(local.listen(true));
     local.server.route(path, HttpResponse::html(fixture(engine + u"/results.html"_s)));
-    EngineRun run(engine, local.host());
+    EngineRun run(::engine(engine), local.host());
     run.session.startSearch(u"kestrova 下载"_s);
     QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
     QCOMPARE(run.session.results().lines(), rows);
@@ -371,7 +341,7 @@ void EngineProfilesTest::fivePagesDeep()
         const int number = queryNumberOf(request, pageKey);
         return HttpResponse::html(number <= 1 ? fixture(engine + u"/results.html"_s) : laterPage(engine, number));
     });
-    EngineRun run(engine, local.host());
+    EngineRun run(::engine(engine), local.host());
     run.session.run().setPageLimit(5);
     run.session.startSearch(u"kestrova 下载"_s);
     QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
@@ -415,9 +385,9 @@ void EngineProfilesTest::builtPagesEnd_data()
     QTest::newRow("sogou serves page 1 again")
         << u"sogou"_s << QByteArray("/web") << u"page"_s << u"sogou/page1-again.html"_s
         << int(RunOutcome::Kind::NoMorePages) << u"搜索引擎未提供更多页面"_s;
-    QTest::newRow("360 without pager, an empty body")
-        << u"so"_s << QByteArray("/s") << u"pn"_s << u"so/empty.html"_s << int(RunOutcome::Kind::EmptySkeleton)
-        << u"搜索引擎没有返回结果页"_s;
+    // A later built page that lists nothing and says nothing is the end of the results too.
+    QTest::newRow("360 without pager, an empty body") << u"so"_s << QByteArray("/s") << u"pn"_s << u"so/empty.html"_s
+                                                      << int(RunOutcome::Kind::Finished) << u"查询完毕..."_s;
 }
 
 // Built addresses go up to ten pages, or until the engine answers with something other than new results.
@@ -441,7 +411,7 @@ void EngineProfilesTest::builtPagesEnd()
         const QString first = engine == u"so" ? u"so/results-nopager.html"_s : engine + u"/results.html"_s;
         return HttpResponse::html(number <= 1 ? fixture(first) : laterPage(engine, number));
     });
-    EngineRun run(engine, local.host());
+    EngineRun run(::engine(engine), local.host());
     run.session.startSearch(u"kestrova"_s);
     QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
     QCOMPARE(run.session.pageQueue().count(), 9);
@@ -455,6 +425,64 @@ void EngineProfilesTest::builtPagesEnd()
 
 // The engine's check is a redirect from https down to http, which the browser does not follow: the run
 // says the check, offers the search in a real browser, and loads nothing more.
+void EngineProfilesTest::everyItemOfAFullPage_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("item"); // %1: the item's number
+    QTest::addColumn<QByteArray>("otherItem");
+
+    // The leanest markup of each engine's items, so that 50,000 of them fit under the page size cap. Each
+    // item's true address is .../soft/N.htm behind the engine's redirect.
+    QTest::newRow("360") << u"so"_s
+                         << QByteArray("<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/"
+                                       "link?m=%1\" data-mdurl=\"https://e.cn/soft/%1.htm\">t</a></h3></li>")
+                         << QByteArray("<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/"
+                                       "link?m=%1\" data-url=\"https://e.cn/soft/%1.htm\">t</a></h3></li>");
+    // 5 elements an item, 250,000 in all: far past what the outline kept before.
+    QTest::newRow("sogou") << u"sogou"_s
+                           << QByteArray("<div class=\"vrwrap\"><h3 class=\"vr-title\"><a href=\"/link?url=%1\">t</a>"
+                                         "</h3><p>s</p><div class=\"r-sech\" data-url=\"https://e.cn/soft/%1.htm\">"
+                                         "</div></div>")
+                           << QByteArray(
+                                  "<div class=\"rb\"><h3 class=\"pt\"><a href=\"/link?url=%1\">t</a></h3><p>s"
+                                  "</p><div class=\"r-sech\" data-url=\"https://e.cn/soft/%1.htm\"></div></div>");
+}
+
+// A page of 50,000 results is read whole, each item's address from within the item, in one pass.
+void EngineProfilesTest::everyItemOfAFullPage()
+{
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, item);
+    QFETCH(QByteArray, otherItem);
+    constexpr int items = 50'000;
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body><div>";
+    QStringList expected;
+    for (int i = 0; i < items; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        page += QByteArray(i % 2 ? otherItem : item).replace("%1", number);
+        expected << u"https://e.cn/soft/%1.htm"_s.arg(i);
+    }
+    page += "</div></body></html>";
+    QVERIFY2(page.size() < NetworkBrowser::maximumPageSize, qPrintable(QString::number(page.size())));
+
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.route("/full", HttpResponse::html(page));
+    NetworkBrowser browser;
+    QVERIFY(load(browser, server.url(u"/full"_s)));
+    QCOMPARE(browser.linkCount(), items);
+    const std::unique_ptr<EngineProfile> profile = ::engine(engine);
+    QCOMPARE(profile->classify(browser), PageKind::Results);
+    const QStringList addresses = profile->resultAddresses(browser);
+    QCOMPARE(addresses.size(), items);
+    // Items of two kinds are read kind by kind, as the engine's markup lists them.
+    QStringList sorted = addresses;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(sorted, expected);
+    QCOMPARE(profile->trueAddresses(browser).size(), items);
+}
+
 void EngineProfilesTest::refusedRedirectToTheCheckIsTheCheck()
 {
     if (!QSslSocket::supportsSsl())
@@ -465,7 +493,7 @@ void EngineProfilesTest::refusedRedirectToTheCheckIsTheCheck()
         "http://127.0.0.1:" + QByteArray::number(local.server.port()) + "/antispider/?from=%2Fweb%3Fquery%3Dkestrova";
     local.server.route("/web", HttpResponse::redirect(check));
     local.server.route("/antispider/", HttpResponse::html(fixture(u"sogou/antispider.html"_s)));
-    EngineRun run(u"sogou"_s, local.host());
+    EngineRun run(::engine(u"sogou"_s), local.host());
     run.session.startSearch(u"kestrova"_s);
     QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
     QCOMPARE(run.session.status().activity(), u"搜索引擎要求验证"_s);
@@ -486,7 +514,7 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
         QSKIP("no TLS backend");
     LocalEngine local;
     QVERIFY(local.listen(true));
-    local.server.route("/search", HttpResponse::html(fixture(u"engine/results.html"_s)));
+    local.server.route("/search", HttpResponse::html(fixture(u"bing/results.html"_s)));
     local.server.route("/s", [](const HttpRequest& request) {
         const int number = queryNumberOf(request, u"pn"_s);
         return HttpResponse::html(number <= 1 ? fixture(u"so/results.html"_s) : laterPage(u"so"_s, number));
@@ -494,11 +522,13 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
     local.server.route("/web", HttpResponse::redirect("http://127.0.0.1:" + QByteArray::number(local.server.port()) +
                                                       "/antispider/?from=%2Fweb"));
 
-    EngineRun run(u"bing"_s, local.host());
-    run.session.run().setEngines(makeEngineProfiles(u"all"_s));
+    EngineRun run(::engine(u"bing"_s), local.host());
+    run.session.run().setEngines(EngineRegistry::instance().makeChoice(u"all"_s));
     run.session.run().setSearchHost(local.host());
     QCOMPARE(run.session.run().engineCount(), 3);
     QSignalSpy progress(&run.session.run(), &SearchRun::progressChanged);
+    QSignalSpy said(&run.session.status(), &StatusLine::runTextChanged);
+    QSignalSpy permille(&run.session.status(), &StatusLine::runPermilleChanged);
     run.session.startSearch(u"kestrova 下载"_s);
     QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
     QVERIFY(run.runToTheEnd());
@@ -522,12 +552,44 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
     const QString summary = u"查询完毕：Bing 1页 · 360搜索 5页 · 搜狗 要求验证"_s;
     QCOMPARE(run.outcome().status, summary);
     QCOMPARE(run.outcome().kind, RunOutcome::Kind::Finished);
-    QCOMPARE(run.session.status().activity(), summary);
+    // Panel 0 keeps its own words; the summary is the run's text beside it, and stays.
+    QCOMPARE(run.session.status().activity(), u"查询完毕..."_s);
+    QCOMPARE(run.session.status().runText(), summary);
+    QCOMPARE(run.session.status().runPermille(), -1);
+    // Each engine's reason, with the same count of pages as the summary, and the check's address.
     const QStringList detail = run.session.status().detail().split(u'\n');
     QCOMPARE(detail.size(), 3);
-    QVERIFY(detail.at(0).startsWith(u"Bing：搜索引擎未提供更多页面"_s));
-    QVERIFY(detail.at(1).startsWith(u"360搜索：查询完毕..."_s));
-    QVERIFY(detail.at(2).startsWith(u"搜狗：搜索引擎要求验证"_s));
+    QVERIFY2(detail.at(0).startsWith(u"Bing：搜索引擎未提供更多页面（1页）"_s), qPrintable(detail.at(0)));
+    QVERIFY2(detail.at(1).startsWith(u"360搜索：查询完毕...（5页）"_s), qPrintable(detail.at(1)));
+    QVERIFY(detail.at(2).startsWith(u"搜狗：搜索引擎要求验证（0页）"_s));
+    QVERIFY2(detail.at(2).contains(u"/antispider/"_s), qPrintable(detail.at(2)));
+
+    // Under way, the status says the engine (k of 3) and its page; it never goes back to an earlier engine,
+    // and the bar over all engines never goes back either.
+    QStringList texts;
+    for (const QList<QVariant>& change : std::as_const(said))
+        texts << change.at(0).toString();
+    QVERIFY2(texts.contains(u"正在载入 Bing 第1页（搜索引擎 1 / 3）"_s), qPrintable(texts.join(u"\n"_s)));
+    QVERIFY2(texts.contains(u"正在载入 360搜索 第3页 / 共5页（搜索引擎 2 / 3）"_s), qPrintable(texts.join(u'\n')));
+    QVERIFY(texts.contains(u"正在载入 搜狗 第1页（搜索引擎 3 / 3）"_s));
+    int engine = 1;
+    for (const QString& text : std::as_const(texts)) {
+        for (int k = 1; k <= 3; ++k)
+            if (text.contains(u"（搜索引擎 %1 / 3）"_s.arg(k))) {
+                QVERIFY2(k >= engine, qPrintable(text));
+                engine = k;
+            }
+    }
+    QCOMPARE(engine, 3);
+    int last = 0;
+    for (const QList<QVariant>& change : std::as_const(permille)) {
+        const int value = change.at(0).toInt();
+        if (value < 0)
+            continue;
+        QVERIFY(value >= last);
+        last = value;
+    }
+    QVERIFY(last >= 2 * 1000 / 3);
     // The search to open in a real browser is that of the engine that asked for a check.
     QCOMPARE(run.outcome().searchAddress.path(), u"/web"_s);
     QCOMPARE(run.session.run().searchAddress().path(), u"/web"_s);

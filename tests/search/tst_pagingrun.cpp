@@ -30,6 +30,7 @@ private slots:
     void closedSessionHearsNothing();
     void progressThroughARun();
     void progressStartsAfreshWithEverySearch();
+    void statusSaysWhereTheRunStands();
     void rowsReportedUnderTheirPage_data();
     void rowsReportedUnderTheirPage();
     void failedPageSaysWhy_data();
@@ -107,7 +108,7 @@ void TestPagingRun::searchThatCannotStartSaysSo()
 void TestPagingRun::fourPagerLinksGiveFourTicksThenEnd()
 {
     SearchHarness h;
-    const QList<FakeLink> pagers{pagerLink(11), pagerLink(21), pagerLink(31), pagerLink(11, u"PORE"_s)};
+    const QList<FakeLink> pagers{pagerLink(11), pagerLink(21), pagerLink(31), pagerLink(41)};
     for (int page = 0; page < pagers.size(); ++page)
         h.browser.setPage(pagers[page].href, {softLink(100 + page), pagerLink(41 + 10 * page)});
     h.searchAndLoad(u"a"_s, {softLink(1), pagers[0], pagers[1], pagers[2], pagers[3]});
@@ -492,6 +493,48 @@ void TestPagingRun::progressStartsAfreshWithEverySearch()
     h.browser.setNavigateFails(false);
     h.browser.reportComplete();
     QCOMPARE(h.run.pagesTotal(), 0);
+}
+
+// Beside panel 0 the status says the page on its way and how many the engine has, and at the end how the
+// run ended; that stays through the closing blank page and until the next search.
+void TestPagingRun::statusSaysWhereTheRunStands()
+{
+    SearchHarness h;
+    QSignalSpy permille(&h.status, &StatusLine::runPermilleChanged);
+    QCOMPARE(h.status.runText(), QString());
+    h.browser.setPage(searchAddress(u"q"_s), {softLink(1), pagerLink(11), softLink(2)});
+    h.session.startSearch(u"q"_s);
+    QCOMPARE(h.status.runText(), u"正在载入 Bing 第1页"_s);
+    h.browser.finishNavigation();
+    QCOMPARE(h.status.runText(), u"等待载入 Bing 第2页 / 共2页"_s);
+    QCOMPARE(h.status.activity(), done()); // panel 0 keeps the Part's words between pages
+    h.timer.advance(3000);
+    QCOMPARE(h.status.runText(), u"正在载入 Bing 第2页 / 共2页"_s);
+    h.browser.failNavigation({NavigateFailure::Kind::Timeout, 0, {}});
+    QCOMPARE(h.status.runText(), u"Bing 已载入 2 页"_s);
+    h.timer.advance(3000);
+    QCOMPARE(h.status.runText(), u"查询结束：载入 1 页，找到 2 个资源，1 页未能载入"_s);
+    h.browser.finishNavigation(); // the blank page
+    QCOMPARE(h.status.runText(), u"查询结束：载入 1 页，找到 2 个资源，1 页未能载入"_s);
+    QCOMPARE(h.status.runPermille(), -1);
+    QList<int> values;
+    for (const QList<QVariant>& change : std::as_const(permille))
+        values << change.at(0).toInt();
+    QCOMPARE(values, (QList<int>{0, 500, 1000, -1}));
+
+    // A run the user stops says so, with what it found.
+    h.browser.setPage(searchAddress(u"r"_s), {softLink(3), pagerLink(11)});
+    h.session.startSearch(u"r"_s);
+    QCOMPARE(h.status.runText(), u"正在载入 Bing 第1页"_s);
+    h.browser.finishNavigation();
+    h.session.stop();
+    QCOMPARE(h.status.runText(), u"已停止：载入 1 页，找到 1 个资源"_s);
+
+    // A first page that fails ends the run with nothing found.
+    h.session.startSearch(u"s"_s);
+    h.browser.failNavigation({NavigateFailure::Kind::Refused, 0, {}});
+    h.timer.advance(3000);
+    QCOMPARE(h.status.runText(), u"查询结束：第1页未能载入，没有找到资源"_s);
 }
 
 void TestPagingRun::rowsReportedUnderTheirPage_data()

@@ -56,6 +56,8 @@ void RecordingDesktop::openUrl(const QUrl& url)
 {
     opened.append(url);
     log.append(QStringLiteral("open:") + url.toString());
+    if (realOpener)
+        Desktop::openUrl(url);
 }
 
 void RecordingDesktop::showMessage(QWidget* parent, const QString& text)
@@ -73,10 +75,12 @@ void RecordingDesktop::showError(QWidget*, const QString& text)
     log.append(QStringLiteral("error:") + text);
 }
 
-std::optional<SaveChoice> RecordingDesktop::chooseSaveFile(QWidget*, const QString& suggestedPath, bool someHidden)
+std::optional<SaveChoice> RecordingDesktop::chooseSaveFile(QWidget*, const QString& suggestedPath, bool someHidden,
+                                                           bool shownOnly)
 {
     saveOffered.append(suggestedPath);
     saveSomeHidden.append(someHidden);
+    saveShownOnly.append(shownOnly);
     log.append(QStringLiteral("save:") + suggestedPath);
     return saveAnswer;
 }

@@ -25,17 +25,21 @@ public:
     // When set, showMessage runs the real modal box and this runs while it is up.
     std::function<void()> whileMessageShown;
     bool realMessageBox = false;
+    // When set, openUrl also hands the address to the real opener (give it a stand-in program).
+    bool realOpener = false;
 
-    // How the save dialog is answered (nothing: cancelled), and what it was offered each time: the path
-    // and whether a filter hid rows.
+    // How the save dialog is answered (nothing: cancelled), and what it was offered each time: the path,
+    // whether a filter hid rows and whether the box "只保存显示的行" was ticked at first.
     std::optional<SaveChoice> saveAnswer;
     QStringList saveOffered;
     QList<bool> saveSomeHidden;
+    QList<bool> saveShownOnly;
 
     void openUrl(const QUrl& url) override;
     void showMessage(QWidget* parent, const QString& text) override;
     void showError(QWidget* parent, const QString& text) override;
-    std::optional<SaveChoice> chooseSaveFile(QWidget* parent, const QString& suggestedPath, bool someHidden) override;
+    std::optional<SaveChoice> chooseSaveFile(QWidget* parent, const QString& suggestedPath, bool someHidden,
+                                             bool shownOnly) override;
 };
 
 // Adds a row as a listed entry reads: the text up to its last "<|>", the address after it (an entry without

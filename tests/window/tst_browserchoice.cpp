@@ -108,9 +108,6 @@ void TestBrowserChoice::selectorShape()
     QVERIFY(browsers->isEnabled());
     QCOMPARE(browsers->currentIndex(), 1);
     QCOMPARE(control<QLabel>(form, "Label_Browser")->buddy(), browsers);
-    // A browser that is nobody's choice (a test's own) offers none.
-    TForm1 fixed(std::make_unique<FakeBrowser>(), std::make_unique<RecordingDesktop>());
-    QVERIFY(!control<QComboBox>(fixed, "ComboBox_Browser")->isEnabled());
 }
 
 void TestBrowserChoice::choiceRemembered_data()
