@@ -113,14 +113,14 @@ NavigationId ChromiumBrowser::NavigateFrom(const QString& address, const QString
         m_quiet.stop();
         m_settleLimit.stop();
         m_busy = false;
-        post({Notice::Kind::Complete, m_navigation});
+        m_notices.complete(m_navigation);
     }
     m_idle.stop();
     const NavigationId navigation = ++m_navigation;
     m_busy = true;
     m_loadStarted = false;
     ++m_load;
-    post({Notice::Kind::Begin, navigation});
+    m_notices.begin(navigation);
 
     const QUrl url(address.trimmed());
     m_requested = url;
@@ -270,7 +270,7 @@ void ChromiumBrowser::failStart(const QString& reason)
     if (!m_busy)
         return;
     const NavigationId navigation = m_navigation;
-    deliverNotices();
+    m_notices.deliver();
     emit startFailed(reason, navigation);
     if (navigation == m_navigation && m_busy)
         failLoad(failure(NavigateFailure::Kind::Other, reason));
@@ -525,7 +525,7 @@ void ChromiumBrowser::takeDocument()
 
 void ChromiumBrowser::failLoad(const NavigateFailure& why)
 {
-    deliverNotices();
+    m_notices.deliver();
     if (!m_busy)
         return;
     m_deadline.stop();
@@ -541,7 +541,7 @@ void ChromiumBrowser::failLoad(const NavigateFailure& why)
 
 void ChromiumBrowser::finish(NavigationId navigation, PageDocument document, const QUrl& address)
 {
-    deliverNotices();
+    m_notices.deliver();
     if (navigation != m_navigation || !m_busy)
         return;
     m_deadline.stop();
@@ -613,33 +613,6 @@ void ChromiumBrowser::countPages(std::function<void(int)> answer)
                                pages += target.toObject().value(u"type"_s) == u"page"_s;
                            answer(pages);
                        });
-}
-
-void ChromiumBrowser::post(Notice notice)
-{
-    m_notices.push_back(notice);
-    if (m_deliveryQueued)
-        return;
-    m_deliveryQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_deliveryQueued = false;
-            deliverNotices();
-        },
-        Qt::QueuedConnection);
-}
-
-void ChromiumBrowser::deliverNotices()
-{
-    while (!m_notices.empty()) {
-        const Notice notice = m_notices.front();
-        m_notices.pop_front();
-        if (notice.kind == Notice::Kind::Begin)
-            emit DownloadBegin(notice.navigation);
-        else
-            emit DownloadComplete(notice.navigation);
-    }
 }
 
 int ChromiumBrowser::linkCount() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BrowserNotices.h"
 #include "browser/DevToolsPipe.h"
 #include "browser/DevToolsSession.h"
 #include "browser/HtmlLinks.h"
@@ -14,7 +15,6 @@
 #include <QUrl>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -95,12 +95,6 @@ signals:
 
 private:
     enum class Phase { Stopped, Starting, Ready };
-    struct Notice
-    {
-        enum class Kind { Begin, Complete } kind;
-        NavigationId navigation;
-    };
-
     void startBrowser();
     void setUpPage();
     void becomeReady();
@@ -113,8 +107,6 @@ private:
     void failLoad(const NavigateFailure& failure);
     void finish(NavigationId navigation, PageDocument document, const QUrl& address);
     void lost(const QString& reason);
-    void post(Notice notice);
-    void deliverNotices();
     void pageCommand(const QString& method, const QJsonObject& params = {}, DevToolsSession::Reply reply = {});
     bool loading() const { return m_busy && m_loadStarted; }
 
@@ -152,8 +144,7 @@ private:
     OutlineReads m_outlineReads;
     QUrl m_documentAddress;
     NavigationId m_documentNavigation = 0;
-    std::deque<Notice> m_notices;
-    bool m_deliveryQueued = false;
+    BrowserNotices m_notices{*this};
     QThreadPool m_parsers; // joined before the rest goes
 };
 

@@ -131,11 +131,11 @@ NavigationId NetworkBrowser::NavigateFrom(const QString& address, const QString&
         // still arrive, is dropped.
         dropReply();
         m_deadline.stop();
-        post({Notice::Kind::Complete, m_navigation});
+        m_notices.complete(m_navigation);
     }
     const NavigationId navigation = ++m_navigation;
     m_busy = true;
-    post({Notice::Kind::Begin, navigation});
+    m_notices.begin(navigation);
 
     const QUrl url(address.trimmed());
     m_requested = url;
@@ -303,7 +303,7 @@ void NetworkBrowser::fail(const NavigateFailure& why)
 void NetworkBrowser::reportFailure(NavigationId navigation, const QUrl& address, const NavigateFailure& why)
 {
     // What is still waiting goes first; a receiver of it may already have moved on to a newer navigation.
-    deliverNotices();
+    m_notices.deliver();
     if (navigation != m_navigation || !m_busy)
         return;
     m_deadline.stop();
@@ -313,7 +313,7 @@ void NetworkBrowser::reportFailure(NavigationId navigation, const QUrl& address,
 
 void NetworkBrowser::finish(NavigationId navigation, PageDocument document, const QUrl& address)
 {
-    deliverNotices();
+    m_notices.deliver();
     if (navigation != m_navigation || !m_busy)
         return; // abandoned, and already reported
     m_deadline.stop();
@@ -322,35 +322,6 @@ void NetworkBrowser::finish(NavigationId navigation, PageDocument document, cons
     m_documentNavigation = navigation;
     m_busy = false;
     emit DownloadComplete(navigation);
-}
-
-void NetworkBrowser::post(Notice notice)
-{
-    m_notices.push_back(notice);
-    if (m_deliveryQueued)
-        return;
-    m_deliveryQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_deliveryQueued = false;
-            deliverNotices();
-        },
-        Qt::QueuedConnection);
-}
-
-void NetworkBrowser::deliverNotices()
-{
-    // Taken off the queue before it goes out: a receiver may navigate, which adds notices, or make
-    // another notification, which delivers the rest first.
-    while (!m_notices.empty()) {
-        const Notice notice = m_notices.front();
-        m_notices.pop_front();
-        if (notice.kind == Notice::Kind::Begin)
-            emit DownloadBegin(notice.navigation);
-        else
-            emit DownloadComplete(notice.navigation);
-    }
 }
 
 void NetworkBrowser::dropReply()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BrowserNotices.h"
 #include "browser/HtmlLinks.h"
 #include "browser/OutlineReads.h"
 #include "browser/WebBrowser.h"
@@ -11,7 +12,6 @@
 #include <QUrl>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 
 class QNetworkReply;
@@ -83,13 +83,6 @@ signals:
     void pageParsed(const QUrl& address, bool installed);
 
 private:
-    // A notification that waits for the event loop; they go out strictly in the order they were made.
-    struct Notice
-    {
-        enum class Kind { Begin, Complete } kind;
-        NavigationId navigation;
-    };
-
     void startRequest(const QUrl& url, const QString& referrer);
     // Looks at the answer's head once its final status is in: true when the navigation goes on.
     bool checkHead();
@@ -102,9 +95,6 @@ private:
     void reportFailure(NavigationId navigation, const QUrl& address, const NavigateFailure& why);
     void finish(NavigationId navigation, PageDocument document, const QUrl& address);
     void dropReply();
-    void post(Notice notice);
-    // Sends every notice still waiting; done before any other notification, so none overtakes them.
-    void deliverNotices();
     const LinkList& currentLinks(int index) const;
 
     QNetworkAccessManager m_network;
@@ -122,8 +112,7 @@ private:
     NavigationId m_documentNavigation = 0;
     OutlineReads m_outlineReads;
     PageParser m_pageParser;
-    std::deque<Notice> m_notices;
-    bool m_deliveryQueued = false;
+    BrowserNotices m_notices{*this};
 
     // Joined by the destructor before anything else goes, so a running parse never outlives the browser.
     QThreadPool m_parsers;
