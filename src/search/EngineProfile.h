@@ -52,8 +52,8 @@ public:
     // The true addresses behind the engine's redirect links on the current document: each redirect as the
     // browser serializes a link's href, to the address it leads to, serialized the same way.
     virtual QHash<QString, QString> trueAddresses(const WebBrowser& browser) const;
-    // The links of the current document that stand inside a result item, as the browser serializes their
-    // href: never pager links, whatever they point at.
+    // The links inside the result items of the current document that could ask for a result page, their
+    // href as the browser serializes it: never pager links, whatever they point at.
     virtual QSet<QString> resultItemLinks(const WebBrowser& browser) const;
     // The address the walk sees for a link of the current document (href as the browser gives it): its
     // true address; empty for an engine redirect whose target the page does not tell.

@@ -95,6 +95,11 @@ bool CannotBeRedirect(QStringView address)
 
 } // namespace
 
+bool MayBeEngineRedirect(QStringView address)
+{
+    return !CannotBeRedirect(address);
+}
+
 QString UnwrapEngineRedirect(const QString& address, const QUrl& pageAddress)
 {
     if (CannotBeRedirect(address))
