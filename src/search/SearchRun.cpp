@@ -418,6 +418,7 @@ void SearchRun::visitResult(int index, int pageNumber)
             {m_browser.innerText(index), address, pageNumber, m_browser.inHeading(index), m_engine->name()});
         return;
     }
+    m_results.addEngine(row, m_engine->name());
     // The engine links each result twice, from the site's name above it and from its title in a heading:
     // the title names the page. The row keeps the address it was listed under.
     if (!m_results.at(row).titled && m_browser.inHeading(index))

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -13,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace kestrova::test;
@@ -37,12 +42,15 @@ private slots:
     void enginesPageFiveDeep_data();
     void enginesPageFiveDeep();
     void allGoesOnPastAnEngineThatStops();
+    void allNamesEveryEngineOfARow();
     void builtPagesRunOutAsTheEndOfTheResults_data();
     void builtPagesRunOutAsTheEndOfTheResults();
     void replayAgreesWithTheServedRun_data();
     void replayAgreesWithTheServedRun();
     void replayPager_data();
     void replayPager();
+    void replayReadsOnlyAPage_data();
+    void replayReadsOnlyAPage();
     void explainEachFixture_data();
     void explainEachFixture();
     void explainSaysWhatEachRuleFound();
@@ -176,8 +184,10 @@ void TestKestrovaFind::helpAndVersion_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("start");
 
-    QTest::newRow("--help") << QStringList{u"--help"_s} << "Usage: "_ba;
-    QTest::newRow("-h with words") << QStringList{u"office"_s, u"-h"_s} << "Usage: "_ba;
+    // The program's name, not the path it was started by.
+    QTest::newRow("--help") << QStringList{u"--help"_s} << "Usage: kestrova-find [options] words..."_ba;
+    QTest::newRow("-h with words") << QStringList{u"office"_s, u"-h"_s} << "Usage: kestrova-find [options]"_ba;
+    QTest::newRow("--help-all") << QStringList{u"--help-all"_s} << "Usage: kestrova-find [options]"_ba;
     QTest::newRow("--version") << QStringList{u"--version"_s} << "kestrova-find " KESTROVA_VERSION "\n"_ba;
 }
 
@@ -189,6 +199,13 @@ void TestKestrovaFind::helpAndVersion()
     QFETCH(QByteArray, start);
     QVERIFY2(finished.out.startsWith(start), finished.out.constData());
     QCOMPARE(finished.err, QByteArray());
+    if (start.startsWith("Usage: ")) {
+        // Each option's default, and what each exit status means.
+        for (const QByteArray& said :
+             {"Default: 中等."_ba, "Default: tsv."_ba, "Default: bing."_ba, "Default: every page"_ba,
+              "Exit status:\n  0 "_ba, "\n  2 "_ba, "\n  130 "_ba, "\n  141 "_ba})
+            QVERIFY2(finished.out.contains(said), said.constData());
+    }
 }
 
 void TestKestrovaFind::usageError_data()
@@ -196,6 +213,9 @@ void TestKestrovaFind::usageError_data()
     QTest::addColumn<QStringList>("arguments");
 
     QTest::newRow("no words") << QStringList{};
+    // Blanks would go to the engine as a search for nothing.
+    QTest::newRow("blank words") << QStringList{u"   "_s};
+    QTest::newRow("empty and white space") << QStringList{QString(), u" \t"_s};
     QTest::newRow("options, no words") << QStringList{u"--speed"_s, u"fast"_s};
     QTest::newRow("unknown option") << QStringList{u"--colour"_s, u"x"_s};
     QTest::newRow("bad speed") << QStringList{u"--speed=turbo"_s, u"x"_s};
@@ -236,17 +256,17 @@ void TestKestrovaFind::format_data()
                               "软件 2-1 下载<|>https://www.example.net/soft/21.htm\n"_ba;
     QTest::newRow("json")
         << QStringList{u"--format=json"_s}
-        << R"({"address":"https://www.example.net/soft/11.htm","engine":"bing","page":1,"text":"软件 1-1 下载"})"
+        << R"({"address":"https://www.example.net/soft/11.htm","engine":"bing","engines":["bing"],"page":1,"text":"软件 1-1 下载"})"
            "\n"
-           R"({"address":"https://www.example.net/soft/12.htm","engine":"bing","page":1,"text":"名称\t版本 2.0\n\"引号\" & \\"})"
+           R"({"address":"https://www.example.net/soft/12.htm","engine":"bing","engines":["bing"],"page":1,"text":"名称\t版本 2.0\n\"引号\" & \\"})"
            "\n"
-           R"({"address":"https://www.example.net/soft/13.htm","engine":"bing","page":1,"text":"多个   空格"})"
+           R"({"address":"https://www.example.net/soft/13.htm","engine":"bing","engines":["bing"],"page":1,"text":"多个   空格"})"
            "\n"
-           R"({"address":"https://www.example.net/soft/14.htm","engine":"bing","page":1,"text":"a<|>b"})"
+           R"({"address":"https://www.example.net/soft/14.htm","engine":"bing","engines":["bing"],"page":1,"text":"a<|>b"})"
            "\n"
-           R"({"address":"{o}/soft/local1.HTML","engine":"bing","page":1,"text":"本站"})"
+           R"({"address":"{o}/soft/local1.HTML","engine":"bing","engines":["bing"],"page":1,"text":"本站"})"
            "\n"
-           R"({"address":"https://www.example.net/soft/21.htm","engine":"bing","page":2,"text":"软件 2-1 下载"})"
+           R"({"address":"https://www.example.net/soft/21.htm","engine":"bing","engines":["bing"],"page":2,"text":"软件 2-1 下载"})"
            "\n"_ba;
     QTest::newRow("urls") << QStringList{u"--urls"_s}
                           << "https://www.example.net/soft/11.htm\n"
@@ -531,6 +551,40 @@ void TestKestrovaFind::allGoesOnPastAnEngineThatStops()
     QCOMPARE(engines, QStringList(5, u"bing"_s) + QStringList(3 + 2 * 4, u"so"_s));
 }
 
+// A JSON row of an "all" run names the first engine that listed its address and every one that did.
+void TestKestrovaFind::allNamesEveryEngineOfARow()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
+    LocalEngine local;
+    QVERIFY(local.listen());
+    local.server.route("/search", HttpResponse::html(resultPage(2, 1))); // 21.htm alone
+    const auto page = [](const char* item, const QList<int>& numbers) {
+        QByteArray html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>";
+        for (const int number : numbers)
+            html += QByteArray(item).replace("%1", article(2, number).toUtf8());
+        return html + "</body></html>";
+    };
+    local.server.route("/s", HttpResponse::html(page(R"(<li class="res-list"><h3 class="res-title">)"
+                                                     R"(<a href="%1">t</a></h3></li>)",
+                                                     {9, 1})));
+    local.server.route("/web", HttpResponse::html(page(R"(<div class="vrwrap"><h3 class="vr-title">)"
+                                                       R"(<a href="%1">t</a></h3></div>)",
+                                                       {1, 9})));
+    const Finished finished = runFind({u"--engine"_s, u"all"_s, u"--pages"_s, u"1"_s, u"--format"_s, u"json"_s,
+                                       u"--host"_s, local.host(), u"--speed"_s, u"fast"_s, u"下载"_s});
+    QVERIFY2(finished.status == 0, endOf(finished).constData());
+    QStringList rows;
+    for (const QJsonObject& row : jsonRows(finished.out)) {
+        QStringList engines;
+        for (const QJsonValue& engine : row.value(u"engines"_s).toArray())
+            engines << engine.toString();
+        rows << row.value(u"address"_s).toString() + u' ' + row.value(u"engine"_s).toString() + u' ' +
+                    engines.join(u',');
+    }
+    QCOMPARE(rows, (QStringList{article(2, 1) + u" bing bing,so,sogou"_s, article(2, 9) + u" so so,sogou"_s}));
+}
+
 void TestKestrovaFind::replayAgreesWithTheServedRun_data()
 {
     QTest::addColumn<QString>("engine");
@@ -630,6 +684,50 @@ void TestKestrovaFind::replayPager()
     QStringList printed = QString::fromUtf8(finished.out).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(printed, next);
     QCOMPARE(finished.status, next.isEmpty() ? 1 : 0);
+}
+
+void TestKestrovaFind::replayReadsOnlyAPage_data()
+{
+    QTest::addColumn<QString>("path"); // {t}: a temporary folder holding "fifo", "cap" and "over"
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+
+    // Nothing a path names may make the replay wait or read without end.
+    QTest::newRow("a folder") << u"{t}"_s << 2 << u"not a regular file"_s;
+#ifndef Q_OS_WIN
+    QTest::newRow("an endless device") << u"/dev/zero"_s << 2 << u"not a regular file"_s;
+    QTest::newRow("a FIFO with no writer") << u"{t}/fifo"_s << 2 << u"not a regular file"_s;
+#endif
+    // Bounded as a served page: the cap is a page, a byte more is a page too large.
+    QTest::newRow("a page at the size cap") << u"{t}/cap"_s << 1 << u"搜索引擎没有返回结果页"_s;
+    QTest::newRow("a page over the size cap") << u"{t}/over"_s << 1 << u"页面过大"_s;
+    QTest::newRow("no such file") << u"{t}/missing"_s << 1 << u"cannot read"_s;
+}
+
+void TestKestrovaFind::replayReadsOnlyAPage()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+#ifndef Q_OS_WIN
+    QVERIFY(::mkfifo(QFile::encodeName(folder.filePath(u"fifo"_s)).constData(), 0600) == 0);
+#endif
+    constexpr qint64 cap = 8 * 1024 * 1024;
+    for (const auto& [name, size] : {std::pair{u"cap"_s, cap}, std::pair{u"over"_s, cap + 1}}) {
+        QFile page(folder.filePath(name));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        const QByteArray start = "<!DOCTYPE html><p>";
+        QVERIFY(page.write(start + QByteArray(size - start.size(), 'x')) == size);
+    }
+    path.replace(u"{t}"_s, folder.path());
+
+    const Finished finished =
+        runFind({u"--engine"_s, u"so"_s, u"--from-file"_s, path, u"--address"_s, u"https://www.so.com/s?q=kestrova"_s});
+    QVERIFY2(finished.status == status, endOf(finished));
+    QVERIFY2(QString::fromUtf8(finished.err).contains(said), endOf(finished));
+    QVERIFY(finished.out.isEmpty());
 }
 
 void TestKestrovaFind::explainEachFixture_data()

@@ -60,6 +60,13 @@ void TestPageWalk::linkFilter_data()
     QTest::newRow("empty text starts with the delimiter")
         << u"https://x.example/soft/1.htm"_s << QString() << false << true;
     QTest::newRow("text kept untrimmed") << u"https://x.example/soft/1.htm"_s << u"  名称 \t"_s << false << true;
+    // Only web addresses are rows, whatever else passes the test: a reader downstream may open them.
+    for (const QString& address :
+         {u"javascript:alert('/soft/1.htm')"_s, u"JavaScript:void('/soft/1.htm')"_s, u"data:text/html,/soft/1.htm"_s,
+          u"file:///c:/soft/1.htm"_s, u"vbscript:msgbox('/soft/1.htm')"_s, u"smb://host/soft/1.htm"_s,
+          u"ms-settings:/soft/1.htm"_s, u"about:/soft/1.htm"_s, u"ftp://x.example/soft/1.htm"_s,
+          u"http:///soft/1.htm"_s, u"https:/soft/1.htm"_s, u"/soft/1.htm"_s, u"//x.example/soft/1.htm"_s})
+        QTest::addRow("not a web address: %s", qPrintable(address)) << address << u"x"_s << false << false;
 }
 
 void TestPageWalk::linkFilter()
