@@ -97,7 +97,12 @@ bool CannotBeRedirect(QStringView address)
 
 bool MayBeEngineRedirect(QStringView address)
 {
-    return !CannotBeRedirect(address);
+    if (address.contains(u"/ck/"))
+        return true;
+    // What resolving an href can turn into "/ck/" (an escape, a backslash, a tab or line break it drops)
+    // is taken as maybe one too; any other text cannot become that path.
+    return std::any_of(address.begin(), address.end(),
+                       [](QChar c) { return c == u'%' || c == u'\\' || c.unicode() < 0x20; });
 }
 
 QString UnwrapEngineRedirect(const QString& address, const QUrl& pageAddress)
