@@ -1,7 +1,5 @@
 #include "search/engines/DefinitionFile.h"
 
-#include "search/engines/EngineRegistry.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -162,7 +160,7 @@ std::variant<EngineDefinition, DefinitionRefusal> readDefinition(const QByteArra
     EngineDefinition d;
     d.name = read.text(root, {}, u"name"_s, true);
     static const QRegularExpression nameShape(u"^[a-z0-9][a-z0-9_-]{0,31}$"_s);
-    if (!read.failed() && (!nameShape.match(d.name).hasMatch() || d.name == u"all"_s))
+    if (!read.failed() && (!nameShape.match(d.name).hasMatch() || d.name == allEngines))
         read.refuse(u"name"_s, u"must be 1 to 32 small letters, digits, '-' or '_', and not \"all\""_s);
     d.displayName = read.text(root, {}, u"displayName"_s, true).trimmed();
     if (!read.failed() && d.displayName.isEmpty())

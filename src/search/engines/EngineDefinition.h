@@ -51,6 +51,9 @@ struct EngineDefinition
     QString counterSelector;
 };
 
+// The choice that runs every engine in turn: no engine may take its name.
+inline constexpr QStringView allEngines = u"all";
+
 // The primitives a definition may name.
 inline constexpr QStringView bingClickTracking = u"bingClickTracking";
 inline constexpr QStringView bingResultCounter = u"bingResultCounter";
