@@ -136,6 +136,13 @@ bool isHost(const QString& host)
            address.path() == u"/"_s && !address.hasQuery() && !address.hasFragment();
 }
 
+// A query item's key that stands in an address as written: no escape, no '&', '=' or '#' to change the query.
+bool isQueryKey(const QString& key)
+{
+    static const QRegularExpression shape(u"^[A-Za-z0-9_.~-]{1,64}$"_s);
+    return shape.match(key).hasMatch();
+}
+
 bool isPath(const QString& path)
 {
     return path.startsWith(u'/') && !path.contains(u'?') && !path.contains(u'#') && !path.contains(u' ');
@@ -182,15 +189,15 @@ std::variant<EngineDefinition, DefinitionRefusal> readDefinition(const QByteArra
     if (!read.failed() && !isPath(d.searchPath))
         read.refuse(u"search.path"_s, u"must be a path starting with '/'"_s);
     d.queryKey = read.text(search, u"search"_s, u"queryKey"_s, true);
-    if (!read.failed() && d.queryKey.isEmpty())
-        read.refuse(u"search.queryKey"_s, u"must not be empty"_s);
+    if (!read.failed() && !isQueryKey(d.queryKey))
+        read.refuse(u"search.queryKey"_s, u"must be 1 to 64 letters, digits, '_', '.', '~' or '-'"_s);
 
     const QJsonObject pages =
         read.object(root, {}, u"pages"_s, true,
                     {u"key"_s, u"firstValue"_s, u"step"_s, u"from"_s, u"limit"_s, u"pagerPath"_s, u"pagerText"_s});
     d.pageKey = read.text(pages, u"pages"_s, u"key"_s, true);
-    if (!read.failed() && d.pageKey.isEmpty())
-        read.refuse(u"pages.key"_s, u"must not be empty"_s);
+    if (!read.failed() && !isQueryKey(d.pageKey))
+        read.refuse(u"pages.key"_s, u"must be 1 to 64 letters, digits, '_', '.', '~' or '-'"_s);
     d.firstValue = read.number(pages, u"pages"_s, u"firstValue"_s, 1, 0, 1'000'000);
     d.valueStep = read.number(pages, u"pages"_s, u"step"_s, 1, 1, 1'000'000);
     const QString from = read.text(pages, u"pages"_s, u"from"_s, true);
