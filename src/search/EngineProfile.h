@@ -20,7 +20,7 @@ class EngineProfile
 {
 public:
     // The most result pages a run loads from an engine, the first included, unless its definition says less.
-    static constexpr int builtPageLimit = 10;
+    static constexpr int defaultPageLimit = 10;
 
     virtual ~EngineProfile() = default;
 
@@ -47,7 +47,7 @@ public:
     // Which result page an address asks for: 1 for the first.
     virtual int pageNumberOf(const QUrl& address) const = 0;
     // The most result pages a run loads from this engine, the first included.
-    virtual int pageLimit() const { return builtPageLimit; }
+    virtual int pageLimit() const { return defaultPageLimit; }
 
     // The true addresses behind the engine's redirect links on the current document: each redirect as the
     // browser serializes a link's href, to the address it leads to, serialized the same way.

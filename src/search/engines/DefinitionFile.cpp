@@ -1,5 +1,7 @@
 #include "search/engines/DefinitionFile.h"
 
+#include "search/EngineProfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -209,7 +211,8 @@ std::variant<EngineDefinition, DefinitionRefusal> readDefinition(const QByteArra
         d.pages = PageSource::Both;
     else
         read.refuse(u"pages.from"_s, u"must be \"pager\", \"built\" or \"both\""_s);
-    d.pageLimit = read.number(pages, u"pages"_s, u"limit"_s, 10, 1, 10);
+    d.pageLimit =
+        read.number(pages, u"pages"_s, u"limit"_s, EngineProfile::defaultPageLimit, 1, EngineProfile::defaultPageLimit);
     d.pagerPath = read.text(pages, u"pages"_s, u"pagerPath"_s, false);
     if (!read.failed() && !d.pagerPath.isEmpty() && !isPath(d.pagerPath))
         read.refuse(u"pages.pagerPath"_s, u"must be empty or a path starting with '/'"_s);
