@@ -114,15 +114,22 @@ QHash<QString, QString> MarkupEngine::trueAddresses(const WebBrowser& browser) c
 
 QSet<QString> MarkupEngine::resultItemLinks(const WebBrowser& browser) const
 {
-    // Every link of every item: what a result points at is never a page of the engine to load.
+    // What a result points at is never a page of the engine to load. Only a link that holds the page
+    // parameter (or hides its target behind click tracking) can ask for one, so only those are kept: the
+    // items' other links cost no parse.
     const QUrl page(browser.LocationURL());
+    const QString pageItem = m_definition.pageKey + u'=';
+    const bool tracked = m_definition.linkPrimitive == bingClickTracking;
     QSet<QString> links;
-    // One pass over the page for each kind of item, however many items it lists.
-    for (const QString& selector : m_definition.results.items)
-        for (const QList<QStringList>& item : browser.scopedAttributes(selector, u"a"_s, {u"href"_s}))
-            for (const QStringList& link : item)
-                if (const QString href = link.value(0).trimmed(); !href.isEmpty())
-                    links.insert(ResolveHref(href, page));
+    // One match over the page for each kind of item, however many items it lists.
+    for (const QString& selector : m_definition.results.items) {
+        const QString itemLinks = selector + u" a"_s;
+        for (int link = 0, count = browser.elementCount(itemLinks); link < count; ++link) {
+            const QString href = browser.elementAttribute(itemLinks, link, u"href"_s).trimmed();
+            if (href.contains(pageItem) || (tracked && MayBeEngineRedirect(href)))
+                links.insert(ResolveHref(href, page));
+        }
+    }
     return links;
 }
 
