@@ -72,38 +72,40 @@ QByteArray resultBlock(Random& random, int index)
     return b;
 }
 
+// The items of an engine page are as lean as the engine's markup allows (a title and where it leads, no
+// snippet), so that 50,000 of them stay under the
+// browser's page size cap (8 MiB), as the page of a real engine must to be read at all.
+const char* const shortHosts[] = {"pc6.com", "xz7.cn", "dl.cn", "a.cn"};
+
+QByteArray itemAddress(Random& random, int index)
+{
+    return QByteArray("https://") + shortHosts[random.below(int(std::size(shortHosts)))] + "/soft/" +
+           QByteArray::number(index) + ".htm";
+}
+
 QByteArray bingItem(Random& random, int index)
 {
-    const QByteArray host = hosts[random.below(int(std::size(hosts)))];
-    const QByteArray url = "https://" + host + "/soft/" + QByteArray::number(10000 + index) + ".htm";
-    return "<li class=\"b_algo\"><div class=\"b_tpcn\"><a class=\"tilk\" href=\"" + url + "\">" + host +
-           "</a></div><h2><a href=\"" + url + "\">" + phrase(random, 3) + "</a></h2><p>" + phrase(random, 2) +
-           "</p></li>\n";
+    const QByteArray url = itemAddress(random, index);
+    return "<li class=\"b_algo\"><div class=\"b_tpcn\"><a href=\"" + url + "\">site</a></div><h2><a href=\"" + url +
+           "\">" + phrase(random, 1) + "</a></h2></li>\n";
 }
 
 QByteArray soItem(Random& random, int index)
 {
-    const QByteArray host = hosts[random.below(int(std::size(hosts)))];
-    const QByteArray url = "https://" + host + "/soft/" + QByteArray::number(10000 + index) + ".htm";
-    const QByteArray redirect = "https://www.so.com/link?m=e" + QByteArray::number(index * 7919 + 104729);
-    return "<li class=\"res-list\" data-lazyload=\"1\"><h3 class=\"res-title \"><a href=\"" + redirect +
-           "\" rel=\"noopener\" target=\"_blank\" data-mdurl=\"" + url + "\">" + phrase(random, 3) +
-           "</a></h3><p class=\"res-desc\">" + phrase(random, 2) + "</p></li>\n";
+    const QByteArray url = itemAddress(random, index);
+    return "<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"https://www.so.com/link?m=" +
+           QByteArray::number(index) + "\" data-mdurl=\"" + url + "\">" + phrase(random, 1) + "</a></h3></li>\n";
 }
 
 QByteArray sogouItem(Random& random, int index)
 {
-    const QByteArray host = hosts[random.below(int(std::size(hosts)))];
-    const QByteArray url = "https://" + host + "/soft/" + QByteArray::number(10000 + index) + ".htm";
-    const QByteArray redirect = "/link?url=hedJjaC291N" + QByteArray::number(index * 7919 + 104729);
+    const QByteArray url = itemAddress(random, index);
+    const QByteArray redirect = "/link?url=" + QByteArray::number(index);
     if (index % 2 == 1)
-        return "<div class=\"rb\"><h3 class=\"pt\"><a name=\"dttl\" target=\"_blank\" href=\"" + redirect + "\">" +
-               phrase(random, 3) + "</a></h3><div class=\"ft\">" + phrase(random, 2) +
-               "</div><div class=\"r-sech\" data-url=\"" + url + "\"></div></div>\n";
-    return "<div class=\"vrwrap\" data-dom-id=\"" + QByteArray::number(index) +
-           "\"><div class=\"vr-title-wrap\"><h3 class=\"vr-title\"><a target=\"_blank\" href=\"" + redirect + "\">" +
-           phrase(random, 3) + "</a></h3></div><div class=\"star-wiki\"><p class=\"star-wiki\">" + phrase(random, 2) +
-           "</p></div><div class=\"r-sech click-better-sugg\" data-url=\"" + url + "\"></div></div>\n";
+        return "<div class=\"rb\"><h3 class=\"pt\"><a href=\"" + redirect + "\">" + phrase(random, 1) +
+               "</a></h3><div class=\"r-sech\" data-url=\"" + url + "\"></div></div>\n";
+    return "<div class=\"vrwrap\"><div class=\"vr-title-wrap\"><h3 class=\"vr-title\"><a href=\"" + redirect + "\">" +
+           phrase(random, 1) + "</a></h3></div><div class=\"r-sech\" data-url=\"" + url + "\"></div></div>\n";
 }
 
 } // namespace

@@ -506,6 +506,11 @@ void ChromiumBrowser::takeDocument()
                     failLoad(failure(NavigateFailure::Kind::Unparsable, u"the parser made no document of it"_s));
                     return;
                 }
+                // As the light browser: a page read only up to the element cap would lose its tail unsaid.
+                if (parsed->outline.overElementCap()) {
+                    failLoad(failure(NavigateFailure::Kind::TooLarge, tooManyElementsDetail()));
+                    return;
+                }
                 finish(navigation, std::move(parsed), address);
             });
         });
@@ -653,25 +658,32 @@ QString ChromiumBrowser::documentTitle() const
     return DocumentReads::title(m_document);
 }
 
+// The outline reads keep what they matched of the document, as the light browser's do.
 int ChromiumBrowser::elementCount(const QString& selector) const
 {
-    return DocumentReads::elementCount(m_document, selector);
+    return m_outlineReads.elementCount(m_document, selector);
 }
 
 QString ChromiumBrowser::elementText(const QString& selector, int index) const
 {
-    return DocumentReads::elementText(m_document, selector, index);
+    return m_outlineReads.elementText(m_document, selector, index);
 }
 
 QString ChromiumBrowser::elementAttribute(const QString& selector, int index, const QString& name) const
 {
-    return DocumentReads::elementAttribute(m_document, selector, index, name);
+    return m_outlineReads.elementAttribute(m_document, selector, index, name);
 }
 
 QStringList ChromiumBrowser::elementAttributesWithin(const QString& scope, int scopeIndex, const QString& selector,
                                                      const QString& name) const
 {
-    return DocumentReads::elementAttributesWithin(m_document, scope, scopeIndex, selector, name);
+    return m_outlineReads.elementAttributesWithin(m_document, scope, scopeIndex, selector, name);
+}
+
+WebBrowser::ScopedAttributes ChromiumBrowser::scopedAttributes(const QString& scope, const QString& selector,
+                                                               const QStringList& names) const
+{
+    return m_outlineReads.scopedAttributes(m_document, scope, selector, names);
 }
 
 } // namespace kestrova

@@ -3,6 +3,7 @@
 #include "browser/DevToolsPipe.h"
 #include "browser/DevToolsSession.h"
 #include "browser/HtmlLinks.h"
+#include "browser/OutlineReads.h"
 #include "browser/WebBrowser.h"
 
 #include <QJsonObject>
@@ -61,6 +62,8 @@ public:
     QString elementAttribute(const QString& selector, int index, const QString& name) const override;
     QStringList elementAttributesWithin(const QString& scope, int scopeIndex, const QString& selector,
                                         const QString& name) const override;
+    ScopedAttributes scopedAttributes(const QString& scope, const QString& selector,
+                                      const QStringList& names) const override;
 
     void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
     void setIdleTimeout(std::chrono::milliseconds timeout);
@@ -143,6 +146,7 @@ private:
     std::chrono::milliseconds m_transferTimeout = defaultTransferTimeout;
 
     PageDocument m_document;
+    OutlineReads m_outlineReads;
     QUrl m_documentAddress;
     NavigationId m_documentNavigation = 0;
     std::deque<Notice> m_notices;

@@ -95,8 +95,9 @@ WebBrowser::ScopedAttributes OutlineReads::scopedAttributes(const PageDocument& 
     for (const KeptItems& kept : std::as_const(m_keptItems))
         if (kept.scope == scope && kept.selector == selector && kept.names == names)
             return kept.items;
+    // The items' matches are kept: a reader asks for several kinds of element of the same items in turn.
     const std::vector<PageOutline::ScopedMatches> scopes =
-        page.matchesInScopes(parseSelector(scope), parseSelector(selector));
+        page.matchesInScopes(matchesOf(document, scope), parseSelector(selector));
     std::vector<int> keys;
     for (const QString& name : names)
         keys.push_back(page.attributeKey(name));

@@ -170,17 +170,23 @@ bool PageOutline::matches(const Bound& bound, const Element& element) const
     });
 }
 
-bool PageOutline::matches(const Selector& selector, std::size_t element) const
+std::vector<PageOutline::Bound> PageOutline::bind(const Selector& selector) const
 {
-    const auto& compounds = selector.m_compounds;
-    if (!matches(bind(compounds.back()), m_elements[element]))
+    std::vector<Bound> compounds;
+    for (const Selector::Compound& compound : selector.m_compounds)
+        compounds.push_back(bind(compound));
+    return compounds;
+}
+
+bool PageOutline::matches(const std::vector<Bound>& compounds, std::size_t element) const
+{
+    if (!matches(compounds.back(), m_elements[element]))
         return false;
     // With descendant combinators alone, taking the nearest ancestor that matches each step is never wrong:
     // any farther one leaves fewer ancestors for the steps still to come.
     std::int32_t at = m_elements[element].parent;
     for (auto step = compounds.rbegin() + 1; step != compounds.rend(); ++step) {
-        const Bound bound = bind(*step);
-        while (at >= 0 && !matches(bound, m_elements[std::size_t(at)]))
+        while (at >= 0 && !matches(*step, m_elements[std::size_t(at)]))
             at = m_elements[std::size_t(at)].parent;
         if (at < 0)
             return false;
@@ -191,9 +197,7 @@ bool PageOutline::matches(const Selector& selector, std::size_t element) const
 
 template <typename Found> void PageOutline::forEachMatch(const Selector& selector, Found found) const
 {
-    std::vector<Bound> compounds;
-    for (const Selector::Compound& compound : selector.m_compounds)
-        compounds.push_back(bind(compound));
+    const std::vector<Bound> compounds = bind(selector);
     const std::size_t steps = compounds.size() - 1; // the steps before the last compound
     if (steps == 0) {
         for (std::size_t i = 0; i < m_elements.size(); ++i)
@@ -262,8 +266,9 @@ std::vector<int> PageOutline::matchesWithin(const Selector& selector, int elemen
     std::vector<int> found;
     // In document order an element's descendants follow it without a gap.
     const Element& scope = m_elements.at(std::size_t(element));
+    const std::vector<Bound> compounds = bind(selector);
     for (std::size_t i = std::size_t(element) + 1; i < scope.end; ++i)
-        if (matches(selector, i))
+        if (matches(compounds, i))
             found.push_back(int(i));
     return found;
 }
@@ -271,8 +276,15 @@ std::vector<int> PageOutline::matchesWithin(const Selector& selector, int elemen
 std::vector<PageOutline::ScopedMatches> PageOutline::matchesInScopes(const Selector& scope,
                                                                      const Selector& selector) const
 {
+    return matchesInScopes(allMatches(scope), selector);
+}
+
+std::vector<PageOutline::ScopedMatches> PageOutline::matchesInScopes(const std::vector<int>& scopeMatches,
+                                                                     const Selector& selector) const
+{
     std::vector<ScopedMatches> scopes;
-    for (const int element : allMatches(scope))
+    scopes.reserve(scopeMatches.size());
+    for (const int element : scopeMatches)
         scopes.push_back({element, {}});
     // Both lists in document order, side by side: the scope matches around the match at hand are a stack,
     // the innermost on top.

@@ -91,6 +91,8 @@ public:
         std::vector<int> matches;
     };
     std::vector<ScopedMatches> matchesInScopes(const Selector& scope, const Selector& selector) const;
+    // The same for scope matches already found (allMatches of the scope, in document order).
+    std::vector<ScopedMatches> matchesInScopes(const std::vector<int>& scopeMatches, const Selector& selector) const;
 
     QString tagName(int element) const;
     // -1 for an element at the top.
@@ -143,7 +145,9 @@ private:
     };
     Bound bind(const Selector::Compound& compound) const;
     bool matches(const Bound& bound, const Element& element) const;
-    bool matches(const Selector& selector, std::size_t element) const;
+    std::vector<Bound> bind(const Selector& selector) const;
+    // Whether an element matches the whole selector, its ancestors looked at from the nearest up.
+    bool matches(const std::vector<Bound>& compounds, std::size_t element) const;
     // Calls found(element) for every match in document order until it returns false.
     template <typename Found> void forEachMatch(const Selector& selector, Found found) const;
     static QByteArrayView view(const std::string& pool, Range range);

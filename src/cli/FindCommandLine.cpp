@@ -3,6 +3,7 @@
 #include "search/EncodeQuery.h"
 #include "search/engines/EngineRegistry.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -53,27 +54,39 @@ QString knownHosts()
 FindCommandLine::FindCommandLine(QString defaultHost)
     : m_help(m_parser.addHelpOption()), m_version(m_parser.addVersionOption()),
       m_speed({u"s"_s, u"speed"_s},
-              u"Pace between result pages: 极快 (fast, 2 s), 中等 (medium, 3 s) or 很慢 (slow, 5 s)."_s, u"speed"_s,
-              u"中等"_s),
-      m_pages({u"p"_s, u"pages"_s}, u"Load at most <n> result pages, the first included (default: all it queues)."_s,
+              u"Pace between result pages: 极快 (fast, 2 s), 中等 (medium, 3 s) or 很慢 (slow, 5 s). Default: 中等."_s,
+              u"speed"_s, u"中等"_s),
+      m_pages({u"p"_s, u"pages"_s},
+              u"Load at most <n> result pages of each engine, the first included. Default: every page it queues, up "
+              "to the engine's limit."_s,
               u"n"_s),
-      m_format({u"f"_s, u"format"_s}, u"Print rows as lines (as the window lists them), tsv or json."_s, u"format"_s,
-               u"tsv"_s),
-      m_urls({u"u"_s, u"urls"_s}, u"Print the addresses only, one a line."_s),
-      m_host(u"host"_s, u"Ask this search host instead of %1."_s.arg(defaultHost), u"host"_s),
-      m_quiet({u"q"_s, u"quiet"_s}, u"Print no progress or status on a terminal's standard error."_s),
-      m_engine({u"e"_s, u"engine"_s},
-               u"Search with one engine: %1 (the first is the default), or all of them one after another; "
-               "--engines lists them."_s.arg(engineChoices()),
-               u"engine"_s, EngineRegistry::instance().defaultName()),
+      m_format({u"f"_s, u"format"_s}, u"Print rows as lines (as the window lists them), tsv or json. Default: tsv."_s,
+               u"format"_s, u"tsv"_s),
+      m_urls({u"u"_s, u"urls"_s}, u"Print the addresses only, one a line. Default: off (rows as --format says)."_s),
+      m_host(u"host"_s,
+             u"Ask this search host instead of each engine's own; every engine of the run asks it. Default: the "
+             "engine's own (%1 for bing)."_s.arg(defaultHost),
+             u"host"_s),
+      m_quiet(
+          {u"q"_s, u"quiet"_s},
+          u"Print no progress or status on a terminal's standard error. Default: off (progress shown on a terminal)."_s),
+      m_engine(
+          {u"e"_s, u"engine"_s},
+          u"Search with one engine: %1, or all of them one after another; --engines lists them. Default: %2."_s.arg(
+              engineChoices(), EngineRegistry::instance().defaultName()),
+          u"engine"_s, EngineRegistry::instance().defaultName()),
       m_engines(u"engines"_s, u"List every engine (name, display name, where it comes from, version, date) and "
                               "every definition file that was refused."_s),
-      m_explain(u"explain"_s, u"With --from-file: say what each rule of the engine's definition found on the page."_s),
+      m_explain(u"explain"_s,
+                u"With --from-file: say what each rule of the engine's definition found on the page. Default: off."_s),
       m_fromFile(u"from-file"_s,
-                 u"Harvest this saved result page instead of searching, as if served from --address; loads nothing."_s,
+                 u"Harvest this saved result page (a regular file of at most 8 MiB) instead of searching, as if served "
+                 "from --address; loads nothing. Default: none (search the engine)."_s,
                  u"page"_s),
-      m_address(u"address"_s, u"The address the saved page was served from (with --from-file)."_s, u"url"_s),
-      m_pager(u"pager"_s, u"With --from-file: print the result page addresses it would load next, not its rows."_s),
+      m_address(u"address"_s, u"The address the saved page was served from (with --from-file). Default: none."_s,
+                u"url"_s),
+      m_pager(u"pager"_s,
+              u"With --from-file: print the result page addresses it would load next, not its rows. Default: off."_s),
       m_defaultHost(std::move(defaultHost))
 {
     m_parser.setApplicationDescription(u"Finds software download pages for the words given, as the Kestrova window "
@@ -91,7 +104,8 @@ FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
     };
     if (!m_parser.parse(arguments))
         return refuse(m_parser.errorText());
-    if (m_parser.isSet(m_help))
+    // Qt's --help-all adds the options Qt itself reads, and kestrova-find takes none of those.
+    if (m_parser.isSet(m_help) || m_parser.isSet(u"help-all"_s))
         return Result::Help;
     if (m_parser.isSet(m_version))
         return Result::Version;
@@ -165,9 +179,30 @@ FindCommandLine::Result FindCommandLine::parse(const QStringList& arguments)
     }
     if (m_parser.isSet(m_address) || m_options.pager || m_options.explain)
         return refuse(u"--address, --pager and --explain go with --from-file."_s);
-    if (m_options.query.isEmpty())
+    // Blanks alone would go to the engine as a search for nothing.
+    if (m_options.query.trimmed().isEmpty())
         return refuse(u"No words to search for: give the query as words after the options."_s);
     return Result::Run;
+}
+
+QString FindCommandLine::helpText() const
+{
+    // Qt names the program as it was started, a whole path from a build folder; its name reads better.
+    QString text = m_parser.helpText();
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString usage = u"Usage: "_s;
+    if (!arguments.isEmpty() && text.startsWith(usage + arguments.first()))
+        text.replace(usage.size(), arguments.first().size(), QCoreApplication::applicationName());
+    return text + u"\nExit status:\n"
+                  "  0    the run ended normally, also when it found nothing (with --engine all: any\n"
+                  "       engine answered with results)\n"
+                  "  1    the first result page did not load, the search could not start or the engine\n"
+                  "       answered with something other than results (with --engine all: none did);\n"
+                  "       a saved page that cannot be read or is too large; rows that cannot be written\n"
+                  "  2    the options were refused, no words (or blanks only) were given, SSL_CERT_FILE\n"
+                  "       names no PEM certificates, or --from-file names no regular file\n"
+                  "  130  interrupted (Ctrl+C)\n"
+                  "  141  the reader of the output went away (a closed pipe)\n"_s;
 }
 
 } // namespace kestrova::cli

@@ -40,7 +40,8 @@ public:
     const FindOptions& options() const { return m_options; }
     // Why the arguments were refused, in one line.
     QString errorText() const { return m_error; }
-    QString helpText() const { return m_parser.helpText(); }
+    // The options with their defaults, under the program's name, and the exit statuses.
+    QString helpText() const;
 
 private:
     QCommandLineParser m_parser;

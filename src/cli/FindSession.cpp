@@ -32,6 +32,7 @@ FindSession::FindSession(FindOptions options, LineWriter& out, LineWriter& messa
 {
     SearchRun& run = m_session.run();
     ConfigureEngines(run, m_options);
+    m_holdRows = m_options.format == RowFormat::Json && run.engineCount() > 1;
     run.setPageLimit(m_options.pageLimit);
     run.setSpeedTextSource([speed = m_options.speedText] { return speed; });
     // Nobody waits for a button here: the run is over once its last page is walked.
@@ -51,11 +52,16 @@ void FindSession::start()
 
 void FindSession::interrupt()
 {
+    printHeldRows();
     end(interruptedStatus);
 }
 
 void FindSession::printRows(int first, int count)
 {
+    if (m_holdRows)
+        return;
+    const QString progress = m_progress;
+    clearProgress();
     const ResultList& results = m_session.results();
     for (int row = first; row < first + count && !m_over; ++row) {
         if (!m_out.write(FormatRow(m_options.format, results.at(row)))) {
@@ -66,8 +72,22 @@ void FindSession::printRows(int first, int count)
                 say(u"Cannot write the results: %1"_s.arg(QString::fromLocal8Bit(std::strerror(m_out.error()))));
                 end(1);
             }
+            return;
         }
+        m_printed = row + 1;
     }
+    if (!progress.isEmpty() && !m_over)
+        showActivity(progress);
+}
+
+void FindSession::printHeldRows()
+{
+    if (!m_holdRows || m_over)
+        return;
+    m_holdRows = false;
+    const int count = m_session.results().count();
+    if (count > m_printed)
+        printRows(m_printed, count - m_printed);
 }
 
 void FindSession::showActivity(const QString& text)
@@ -75,11 +95,16 @@ void FindSession::showActivity(const QString& text)
     if (m_over)
         return;
     const int total = m_session.run().pagesTotal();
-    say(total > 0 ? u"[%1/%2] %3"_s.arg(m_session.run().pagesDone()).arg(total).arg(text) : text);
+    m_progress = total > 0 ? u"[%1/%2] %3"_s.arg(m_session.run().pagesDone()).arg(total).arg(text) : text;
+    // Written over in place: a run of fifty pages is one line, not a hundred.
+    m_messages.write("\r\x1b[K" + messageLine(m_progress));
 }
 
 void FindSession::finish(const RunOutcome& outcome)
 {
+    if (m_over)
+        return;
+    printHeldRows();
     if (m_over)
         return;
     const bool failed = outcome.kind == RunOutcome::Kind::FirstPageFailed ||
@@ -97,14 +122,32 @@ void FindSession::end(int status)
     if (m_over)
         return;
     m_over = true;
+    // The last progress line stays, ended as a line, so the shell's prompt starts on a line of its own.
+    if (!m_progress.isEmpty())
+        m_messages.write("\n");
+    m_progress.clear();
     m_session.close();
     emit ended(status);
 }
 
-void FindSession::say(const QString& text)
+void FindSession::clearProgress()
+{
+    if (m_progress.isEmpty())
+        return;
+    m_messages.write("\r\x1b[K");
+    m_progress.clear();
+}
+
+QByteArray FindSession::messageLine(const QString& text)
 {
     // Always one line, whatever the text holds.
-    m_messages.write((u"kestrova-find: "_s + text.simplified() + u'\n').toUtf8());
+    return (u"kestrova-find: "_s + text.simplified()).toUtf8();
+}
+
+void FindSession::say(const QString& text)
+{
+    clearProgress();
+    m_messages.write(messageLine(text) + '\n');
 }
 
 } // namespace kestrova::cli

@@ -15,7 +15,10 @@ void ConfigureEngines(SearchRun& run, const FindOptions& options);
 
 // One search from the terminal: the window's search session on the real browser and timer, its rows printed
 // to `out` as each page's walk ends, its progress and status texts to `messages` when asked for, and an exit
-// status once it is over.
+// status once it is over. JSON rows of a run over every engine are printed when it ends (or is interrupted),
+// so that each names every engine that listed its address. The progress is one line, written over in place
+// (carriage return, then erase to the end of the line), and ended with a line break before anything else is
+// said and when the run is over.
 class FindSession : public QObject
 {
     Q_OBJECT
@@ -46,12 +49,20 @@ private:
     void finish(const RunOutcome& outcome);
     void end(int status);
     void say(const QString& text);
+    void printHeldRows();
+    // Takes the progress line off the terminal, so a row or a message can take its place.
+    void clearProgress();
+
+    static QByteArray messageLine(const QString& text);
 
     FindOptions m_options;
     LineWriter& m_out;
     LineWriter& m_messages;
     bool m_showProgress;
     bool m_over = false;
+    bool m_holdRows = false; // JSON rows of an "all" run wait for its end
+    int m_printed = 0;       // rows printed so far
+    QString m_progress;      // the progress line on the terminal; empty when none is shown
     SearchSession m_session;
 };
 

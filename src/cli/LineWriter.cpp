@@ -24,6 +24,13 @@ LineWriter::LineWriter(int fd) : m_fd(fd)
     DWORD mode = 0;
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(m_fd));
     m_console = handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+    // The progress line is written over with a carriage return and "erase to the end of the line", which a
+    // console of Windows 10 and later reads only when asked to; an older one shows the sequence as it is.
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+    if (m_console)
+        ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
 bool LineWriter::writeConsole(const QByteArray& line)

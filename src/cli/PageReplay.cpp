@@ -1,11 +1,12 @@
 #include "cli/PageReplay.h"
 
+#include "browser/NetworkBrowser.h"
 #include "browser/SavedPageBrowser.h"
 #include "cli/FindSession.h"
+#include "cli/PageExplain.h"
+#include "cli/PageFile.h"
 #include "cli/RowFormat.h"
 #include "search/SearchSession.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -22,15 +23,28 @@ PageReplay::~PageReplay() = default;
 
 void PageReplay::start()
 {
-    QFile file(m_options.fromFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_messages.write(
-            (u"kestrova-find: cannot read %1: %2\n"_s.arg(m_options.fromFile, file.errorString())).toUtf8());
+    // Bounded as a served page is: a page over the browser's cap fails as that page would.
+    const PageFile file = ReadPageFile(m_options.fromFile, NetworkBrowser::maximumPageSize);
+    if (file.status == PageFile::Status::NotRegular) {
+        m_messages.write((u"kestrova-find: %1: not a regular file\n"_s.arg(m_options.fromFile)).toUtf8());
+        end(2);
+        return;
+    }
+    if (file.status == PageFile::Status::Unreadable) {
+        m_messages.write((u"kestrova-find: cannot read %1: %2\n"_s.arg(m_options.fromFile, file.error)).toUtf8());
         end(1);
         return;
     }
     const QUrl address(m_options.address);
-    m_session = std::make_unique<SearchSession>(std::make_unique<SavedPageBrowser>(file.readAll(), address));
+    std::unique_ptr<SavedPageBrowser> browser;
+    if (file.status == PageFile::Status::TooLarge)
+        browser =
+            std::make_unique<SavedPageBrowser>(NavigateFailure{NavigateFailure::Kind::TooLarge, 0,
+                                                               u"over %1 bytes"_s.arg(NetworkBrowser::maximumPageSize)},
+                                               address);
+    else
+        browser = std::make_unique<SavedPageBrowser>(file.bytes, address);
+    m_session = std::make_unique<SearchSession>(std::move(browser));
     SearchRun& run = m_session->run();
     ConfigureEngines(run, m_options);
     // The page is walked as a run's first page; the run goes no further.
@@ -52,7 +66,10 @@ void PageReplay::pageWalked()
 {
     if (m_over)
         return;
-    if (m_options.pager) {
+    if (m_options.explain) {
+        if (!write(ExplainPage(*m_session, QUrl(m_options.address)).toUtf8()))
+            return;
+    } else if (m_options.pager) {
         const UniqueLineList& queue = m_session->pageQueue();
         for (int row = 0; row < queue.count(); ++row)
             if (!write(queue.line(row).toUtf8() + '\n'))

@@ -28,14 +28,24 @@ QString ToolTip(const ResultRow& row)
 
 } // namespace
 
+bool ResultList::isWebAddress(const QString& address)
+{
+    const QUrl url(address);
+    return url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s) && !url.host().isEmpty();
+}
+
 bool ResultList::append(const ResultRow& row)
 {
+    if (!isWebAddress(row.address))
+        return false;
     QString key = UniqueLineList::foldCase(row.address);
     if (m_rowOfAddress.contains(key))
         return false;
     const int at = count();
     beginInsertRows({}, at, at);
     m_rows.append(row);
+    if (m_rows.last().engines.isEmpty() && !row.engine.isEmpty())
+        m_rows.last().engines = {row.engine};
     key.squeeze(); // folding sizes its buffer for the worst case
     m_rowOfAddress.insert(std::move(key), at);
     endInsertRows();
@@ -55,6 +65,17 @@ void ResultList::retitle(int row, const QString& text)
     m_rows[row].titled = true;
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {Qt::DisplayRole, TextRole, TitledRole, LineRole});
+}
+
+void ResultList::addEngine(int row, const QString& engine)
+{
+    if (row < 0 || row >= count())
+        throw std::out_of_range("list index out of bounds");
+    if (engine.isEmpty() || m_rows[row].engines.contains(engine))
+        return;
+    m_rows[row].engines.append(engine);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {EngineRole});
 }
 
 const ResultRow& ResultList::at(int row) const

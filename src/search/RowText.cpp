@@ -2,6 +2,7 @@
 
 #include "search/ResultDisplay.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -46,8 +47,14 @@ QByteArray RowLine(RowLayout layout, const ResultRow& row)
         line = (tsvField(row.text) + u'\t' + tsvField(row.address)).toUtf8();
         break;
     case RowLayout::Json: {
-        const QJsonObject object{
-            {u"text"_s, row.text}, {u"address"_s, row.address}, {u"page"_s, row.page}, {u"engine"_s, row.engine}};
+        // "engine" is the first to list it; "engines" each that did, as an "all" run met them.
+        const QStringList engines =
+            row.engines.isEmpty() && !row.engine.isEmpty() ? QStringList{row.engine} : row.engines;
+        const QJsonObject object{{u"text"_s, row.text},
+                                 {u"address"_s, row.address},
+                                 {u"page"_s, row.page},
+                                 {u"engine"_s, row.engine},
+                                 {u"engines"_s, QJsonArray::fromStringList(engines)}};
         line = QJsonDocument(object).toJson(QJsonDocument::Compact);
         break;
     }

@@ -11,7 +11,7 @@ namespace kestrova {
 enum class RowLayout {
     Shown,   // the line as the list shows it: text, "<|>", address, white space runs as one blank
     Tsv,     // text, a tab, address; tabs and line breaks inside a field become blanks
-    Json,    // a JSON object: text, address, page
+    Json,    // a JSON object: text, address, page, engine (the first to list it) and engines (all that did)
     Address, // the address alone
 };
 

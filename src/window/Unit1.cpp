@@ -19,6 +19,7 @@
 #include "window/StatusPanel.h"
 #include "window/StoredFaces.h"
 #include "window/UnreadableSettings.h"
+#include "window/UrlOpener.h"
 #include "window/WindowSettings.h"
 
 #include <QAccessible>
@@ -181,7 +182,9 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
     // A file QSettings cannot read back would lose the user's lines at the first change: it goes aside first,
     // and the window starts from the defaults in a new one.
     const QString file = settings->fileName();
-    if (const auto setAside = SetAsideUnreadableSettings(file, QDate::currentDate())) {
+    const auto setAside =
+        KeptInIniFile(*settings) ? SetAsideUnreadableSettings(file, QDate::currentDate()) : std::nullopt;
+    if (setAside) {
         if (setAside->movedTo.isEmpty()) {
             sayOnceShown(
                 QStringLiteral("设置文件无法读取，也无法改名移开（%1）：\n%2\n本次使用默认设置，不会改写这个文件。")
@@ -268,7 +271,7 @@ void TForm1::sayOnceShown(const QString& text)
         m_sayWhenShown.append(text);
 }
 
-void TForm1::showStatusMessage(const QString& text)
+void TForm1::showNote(const QString& text)
 {
     // In the run's panel beside the tally, which has room for a path (cut in its middle, whole in the
     // tooltip); the next search's progress takes the panel back.
@@ -325,6 +328,9 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     });
     connect(m_session, &SearchSession::errorReported, this,
             [this](const QString& message) { m_desktop->showError(this, message); });
+    connect(m_desktop.get(), &Desktop::openFailed, this, [this](const QString& address, const QString& reason) {
+        m_desktop->showError(this, OpenFailureText(address, reason));
+    });
     SearchRun& run = m_session->run();
     run.setSearchHost(build::SearchHost);
     run.setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
@@ -481,7 +487,7 @@ void TForm1::addResultMenu()
     connect(m_saveList, &QAction::triggered, this, &TForm1::MenuItem_SaveListClick);
     m_listSaving = new ResultListSaving(this, *m_desktop, m_filterBox->filter());
     connect(m_listSaving, &ResultListSaving::saved, this, [this](int rows, const QString& path) {
-        showStatusMessage(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
+        showNote(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
     });
 
     const auto followSelection = [this] {

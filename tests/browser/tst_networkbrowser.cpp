@@ -911,12 +911,18 @@ void NetworkBrowserTest::pageFactReadsGoToCurrentDocument()
     QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementText(u"#r li.item"_s, 2));
     QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementText(u"#r li.item"_s, -1));
     QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementCount(u"ol > li"_s));
+    using Items = kestrova::WebBrowser::ScopedAttributes;
+    const QStringList names{u"href"_s, u"title"_s, u"lang"_s};
+    QCOMPARE(m_browser->scopedAttributes(u"#r li.item"_s, u"a"_s, names),
+             (Items{{}, {{u"/two"_s, u"second"_s, QString()}}}));
+    QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->scopedAttributes(u"li"_s, u"a[href]"_s, names));
 
     // Each read goes to the page current at the call, not the one current at the first read.
     m_browser->Navigate(m_server->url(u"/none"_s).toString());
     QVERIFY(waitIdle(*m_browser));
     QCOMPARE(m_browser->documentTitle(), QString());
     QCOMPARE(m_browser->elementCount(u"#r li.item"_s), 0);
+    QCOMPARE(m_browser->scopedAttributes(u"#r li.item"_s, u"a"_s, names), Items{});
     QVERIFY_THROWS_EXCEPTION(BrowserError, m_browser->elementAttribute(u"li a"_s, 0, u"title"_s));
 
     // A failed load is a document with nothing in it, not the page before.

@@ -74,6 +74,7 @@ void TestFindCommandLine::refused_data()
 
     QTest::newRow("no words") << QStringList{} << u"No words"_s;
     QTest::newRow("options but no words") << QStringList{u"--pages"_s, u"2"_s} << u"No words"_s;
+    QTest::newRow("blank words") << QStringList{u" "_s, u"\t\n"_s} << u"No words"_s;
     QTest::newRow("unknown option") << QStringList{u"--colour"_s} << u"colour"_s;
     QTest::newRow("option without its value") << QStringList{u"--pages"_s} << u"pages"_s;
     QTest::newRow("unknown speed") << QStringList{u"--speed"_s, u"turbo"_s} << u"turbo"_s;

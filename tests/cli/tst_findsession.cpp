@@ -25,7 +25,7 @@ struct Find
     ManualPageTimer* timer = new ManualPageTimer;
     std::optional<cli::FindSession> session;
 
-    explicit Find(int pageLimit)
+    explicit Find(int pageLimit, bool showProgress = false, cli::RowFormat format = cli::RowFormat::Urls)
     {
         printed.open();
         said.open();
@@ -35,9 +35,9 @@ struct Find
         options.query = u"qt"_s;
         options.speedText = u"很慢"_s;
         options.pageLimit = pageLimit;
-        options.format = cli::RowFormat::Urls;
+        options.format = format;
         options.searchHost = u"search.test"_s;
-        session.emplace(options, *out, *messages, false, std::unique_ptr<WebBrowser>(browser),
+        session.emplace(options, *out, *messages, showProgress, std::unique_ptr<WebBrowser>(browser),
                         std::unique_ptr<PageTimer>(timer));
     }
     static QByteArray readAll(QTemporaryFile& file)
@@ -66,16 +66,17 @@ private slots:
     void endsAsSoonAsTheLastPageIsWalked_data();
     void endsAsSoonAsTheLastPageIsWalked();
     void searchThatCannotStartSaysWhy();
+    void progressIsOneLineWrittenOver();
+    void interruptedProgressEndsItsLine();
 };
 
 void TestFindSession::endsAsSoonAsTheLastPageIsWalked_data()
 {
     QTest::addColumn<int>("pageLimit");
-    QTest::addColumn<int>("ticks");        // ticks the run needs: one a further page
+    QTest::addColumn<int>("ticks"); // ticks the run needs: one a further page
     QTest::addColumn<QByteArray>("printed");
     QTest::newRow("one page asked for") << 1 << 0 << "https://soft.example/soft/1.htm\n"_ba;
-    QTest::newRow("every page") << 0 << 1
-                                << "https://soft.example/soft/1.htm\nhttps://soft.example/soft/2.htm\n"_ba;
+    QTest::newRow("every page") << 0 << 1 << "https://soft.example/soft/1.htm\nhttps://soft.example/soft/2.htm\n"_ba;
 }
 
 void TestFindSession::endsAsSoonAsTheLastPageIsWalked()
@@ -114,6 +115,44 @@ void TestFindSession::searchThatCannotStartSaysWhy()
              said.constData());
     QVERIFY(said.contains("navigation refused"));
     QCOMPARE(Find::readAll(find.printed), QByteArray());
+}
+
+// On a terminal the progress is one line, written over in place; the status at the end takes its place and
+// ends the line.
+void TestFindSession::progressIsOneLineWrittenOver()
+{
+    Find find(0, true);
+    find.browser->setPage(SearchAddress(u"search.test"_s, u"qt"_s), {soft(1), pager(11), pager(21)});
+    find.browser->setPage(pager(11).href, {soft(2)});
+    find.browser->setPage(pager(21).href, {soft(3)});
+    QSignalSpy ended(&*find.session, &cli::FindSession::ended);
+    find.session->start();
+    find.browser->finishNavigation();
+    for (int tick = 0; tick < 2; ++tick) {
+        find.timer->advance(5000);
+        find.browser->finishNavigation();
+    }
+    QCOMPARE(ended.count(), 1);
+    const QByteArray said = Find::readAll(find.said);
+    QVERIFY2(said.count("\r\x1b[K") >= 3, said.constData());
+    QCOMPARE(said.count('\n'), 1);
+    QVERIFY2(said.endsWith('\n'), said.constData());
+    // What stays on the line is the run's end, said once.
+    const QByteArray last = said.mid(said.lastIndexOf("\r\x1b[K") + 4);
+    QVERIFY2(last.startsWith("kestrova-find: ") && last.count("kestrova-find:") == 1, said.constData());
+    QCOMPARE(Find::readAll(find.printed),
+             "https://soft.example/soft/1.htm\nhttps://soft.example/soft/2.htm\nhttps://soft.example/soft/3.htm\n"_ba);
+}
+
+void TestFindSession::interruptedProgressEndsItsLine()
+{
+    Find find(0, true);
+    find.browser->setPage(SearchAddress(u"search.test"_s, u"qt"_s), {soft(1), pager(11)});
+    find.session->start();
+    find.browser->finishNavigation();
+    find.session->interrupt();
+    const QByteArray said = Find::readAll(find.said);
+    QVERIFY2(said.startsWith("\r\x1b[K") && said.endsWith('\n') && said.count('\n') == 1, said.constData());
 }
 
 QTEST_GUILESS_MAIN(TestFindSession)

@@ -48,16 +48,16 @@ void TestRowFormat::formatRow_data()
 
     QTest::newRow("json, plain")
         << RowFormat::Json << plain << 1
-        << R"({"address":"https://a.example/soft/1.htm","engine":"so","page":1,"text":"Foo 2.1 )"
+        << R"({"address":"https://a.example/soft/1.htm","engine":"so","engines":["so"],"page":1,"text":"Foo 2.1 )"
            "\xE4\xB8\x8B\xE8\xBD\xBD\"}\n"_ba;
     // The text exactly as the link gave it, escaped as JSON needs.
     QTest::newRow("json, white space")
         << RowFormat::Json << spaced << 12
-        << R"({"address":"https://a.example/soft/1.htm","engine":"so","page":12,"text":"  Foo\t\t2.1\r\n)"
+        << R"({"address":"https://a.example/soft/1.htm","engine":"so","engines":["so"],"page":12,"text":"  Foo\t\t2.1\r\n)"
            "\xE4\xB8\x8B\xE8\xBD\xBD  \"}\n"_ba;
     QTest::newRow("json, quotes")
         << RowFormat::Json << quoted << 2
-        << R"({"address":"https://a.example/soft/1.htm?a=1&b=\"2\"","engine":"so","page":2,"text":"\")"
+        << R"({"address":"https://a.example/soft/1.htm?a=1&b=\"2\"","engine":"so","engines":["so"],"page":2,"text":"\")"
            "\xE5\xBC\x95\xE5\x8F\xB7"
            R"(\" \\ /"})"
            "\n"_ba;

@@ -91,19 +91,17 @@ void TestHostilePages::hostilePage_data()
     QTest::newRow("base href javascript:")
         << QByteArray("<!DOCTYPE html><base href=\"javascript:alert(1)//soft/x.htm\">") +
                linkTo("/soft/based.htm", "based") + linkTo("javascript:void('/soft/')//.htm", "script")
-        << QStringList{u"{o}/soft/based.htm"_s, u"javascript:void('/soft/')//.htm"_s};
+        << QStringList{u"{o}/soft/based.htm"_s};
 
-    // Every one of these passes the walk's tests, and a link text cannot choose the address either.
+    // Every one of these passes the walk's tests, but only a web address is a row; a link text cannot choose
+    // the address either.
     QTest::newRow("javascript:, data: and file: links")
         << "<!DOCTYPE html>" + linkTo("javascript:alert('/soft/1.htm')", "js") +
                linkTo("JaVaScRiPt:alert('/soft/2.htm')", "JS") + linkTo(" java&#9;script:alert('/soft/3.htm')", "tab") +
                linkTo("data:text/html,<b>/soft/4.htm</b>", "data") + linkTo("file:///etc/soft/5.htm", "file") +
                linkTo("javascript:'/soft/6.htm'", "text<|>https://evil.example/soft/6.htm") +
                linkTo("https://ok.example/soft/7.htm", "web")
-        << QStringList{u"javascript:alert('/soft/1.htm')"_s, u"javascript:alert('/soft/2.htm')"_s,
-                       u"javascript:alert('/soft/3.htm')"_s, u"data:text/html,%3Cb%3E/soft/4.htm%3C/b%3E"_s,
-                       u"file:///etc/soft/5.htm"_s,          u"javascript:'/soft/6.htm'"_s,
-                       u"https://ok.example/soft/7.htm"_s};
+        << QStringList{u"https://ok.example/soft/7.htm"_s};
 }
 
 void TestHostilePages::hostilePage()

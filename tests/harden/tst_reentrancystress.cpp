@@ -1,6 +1,7 @@
 #include "WindowTestKit.h"
 #include "browser/WebBrowser.h"
 #include "search/PageTimer.h"
+#include "search/ResultList.h"
 #include "window/Unit1.h"
 
 #include <QAbstractItemModel>
@@ -248,7 +249,8 @@ void TestReentrancyStress::randomIntrusions()
     for (const ScriptedLink& link : ScriptedBrowser::pageAt(address)) {
         const QString entry = link.text + u"<|>"_s + link.href;
         if (link.href.contains(u"/soft/"_s, Qt::CaseInsensitive) &&
-            link.href.contains(u".htm"_s, Qt::CaseInsensitive) && !expected.contains(entry, Qt::CaseInsensitive))
+            link.href.contains(u".htm"_s, Qt::CaseInsensitive) && ResultList::isWebAddress(link.href) &&
+            !expected.contains(entry, Qt::CaseInsensitive))
             expected << entry;
     }
     QStringList finalLines;

@@ -60,6 +60,13 @@ void TestPageWalk::linkFilter_data()
     QTest::newRow("empty text starts with the delimiter")
         << u"https://x.example/soft/1.htm"_s << QString() << false << true;
     QTest::newRow("text kept untrimmed") << u"https://x.example/soft/1.htm"_s << u"  名称 \t"_s << false << true;
+    // Only web addresses are rows, whatever else passes the test: a reader downstream may open them.
+    for (const QString& address :
+         {u"javascript:alert('/soft/1.htm')"_s, u"JavaScript:void('/soft/1.htm')"_s, u"data:text/html,/soft/1.htm"_s,
+          u"file:///c:/soft/1.htm"_s, u"vbscript:msgbox('/soft/1.htm')"_s, u"smb://host/soft/1.htm"_s,
+          u"ms-settings:/soft/1.htm"_s, u"about:/soft/1.htm"_s, u"ftp://x.example/soft/1.htm"_s,
+          u"http:///soft/1.htm"_s, u"https:/soft/1.htm"_s, u"/soft/1.htm"_s, u"//x.example/soft/1.htm"_s})
+        QTest::addRow("not a web address: %s", qPrintable(address)) << address << u"x"_s << false << false;
 }
 
 void TestPageWalk::linkFilter()
@@ -185,13 +192,12 @@ void TestPageWalk::pagerLinksQueuedInDocumentOrder()
 {
     SearchHarness h;
     // The engine's pager: pages 2 to 4 and "next", which points at page 2 under another FORM value, and a
-    // second copy of page 2 in capitals that the duplicate rule drops.
+    // second copy of page 2 in capitals: page 2 is queued once.
     FakeLink page2Again = pagerLink(11);
     page2Again.href = page2Again.href.toUpper().replace(u"&FIRST="_s, u"&first="_s);
     h.walkFirstPage(
         {softLink(1), pagerLink(11), pagerLink(21), softLink(2), pagerLink(31), pagerLink(11, u"PORE"_s), page2Again});
-    QCOMPARE(h.pageQueue.lines(),
-             (QStringList{pagerLink(11).href, pagerLink(21).href, pagerLink(31).href, pagerLink(11, u"PORE"_s).href}));
+    QCOMPARE(h.pageQueue.lines(), (QStringList{pagerLink(11).href, pagerLink(21).href, pagerLink(31).href}));
     QCOMPARE(h.results.lines(), entriesOf({1, 2}));
 }
 

@@ -9,12 +9,14 @@
 #include "search/UniqueLineList.h"
 #include "window/BuildValues.h"
 #include "window/Unit1.h"
+#include "window/UrlOpener.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -22,6 +24,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -80,6 +84,8 @@ class TestWindowActions : public QObject
 private slots:
     void openResult_data();
     void openResult();
+    void openerFailureIsSaid_data();
+    void openerFailureIsSaid();
     void doubleClickWithNothingSelected_data();
     void doubleClickWithNothingSelected();
     void copyAddresses_data();
@@ -145,7 +151,64 @@ void TestWindowActions::openResult()
     const QList<QUrl> expected = opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)};
     QCOMPARE(window.desktop->opened, expected);
     QVERIFY(window.desktop->errors.isEmpty());
-    QCOMPARE(window.results().count(), 2);
+    // The list holds web addresses alone: a row of any other is never there to be opened.
+    QCOMPARE(window.results().count(), opened.isEmpty() ? 1 : 2);
+}
+
+void TestWindowActions::openerFailureIsSaid_data()
+{
+    QTest::addColumn<int>("length");      // of the address
+    QTest::addColumn<QByteArray>("body"); // how the stand-in opener ends
+    QTest::addColumn<QString>("reason");  // empty: opened, nothing said
+    QTest::newRow("opened") << 60 << "exit 0"_ba << QString();
+    QTest::newRow("the opener fails") << 60 << "exit 4"_ba << u"默认浏览器没有打开这个地址（xdg-open 退出状态 4）"_s;
+    QTest::newRow("a megabyte") << 1024 * 1024 << "exit 0"_ba << u"地址太长（1048576 个字符），无法交给桌面打开"_s;
+}
+
+// A double click on an address the desktop cannot be handed says so, with the reason, and opens nothing
+// cut short.
+void TestWindowActions::openerFailureIsSaid()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    QSKIP("the opener there is the system's own, not a program of the desktop's");
+#endif
+    QFETCH(int, length);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+
+    QTemporaryDir folder;
+    const QString opener = folder.filePath(u"xdg-open"_s);
+    {
+        QFile script(opener);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.got\"\n" + body + "\n");
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    Window window;
+    window.desktop->realOpener = true;
+    window.desktop->setOpenerProgram(opener);
+    const QString start = u"https://soft.example.cn/soft/1.htm?q="_s;
+    const QString address = start + QString(length - start.size(), u'a');
+    test::appendEntry(window.results(), u"Kestrova 下载<|>"_s + address);
+    QSignalSpy handedOver(window.desktop, &Desktop::opened);
+    selectRow(window.list("ListBox_Title"), 0);
+    doubleClickRow(window.list("ListBox_Title"), 0);
+    QCOMPARE(window.desktop->opened, QList<QUrl>{QUrl(address)});
+    if (reason.isEmpty()) {
+        QVERIFY(handedOver.wait(30000));
+        QFile got(opener + u".got"_s);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QCOMPARE(got.readAll(), address.toLatin1());
+        QVERIFY(window.desktop->errors.isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window.desktop->errors.size(), 1, 30000);
+    QCOMPARE(handedOver.size(), 0);
+    const QString said = window.desktop->errors.first();
+    QVERIFY2(said.startsWith(u"无法打开这个地址：\n"_s) && said.endsWith(u"\n"_s + reason), qPrintable(said.left(300)));
+    QVERIFY2(said.size() < 400, "a megabyte is not shown whole");
+    if (length > UrlOpener::longestAddress())
+        QVERIFY(!QFile::exists(opener + u".got"_s));
 }
 
 void TestWindowActions::doubleClickWithNothingSelected_data()
