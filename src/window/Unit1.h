@@ -52,6 +52,8 @@ public:
     // A settings file that cannot be read back as written is first moved aside, and the window says so.
     void rememberChoicesIn(std::unique_ptr<QSettings> settings);
     SearchSession& session() { return *m_session; }
+    // A short note in the status area beside the panels ("已保存 12 行：..."), until the run says more.
+    void showNote(const QString& text);
 
 public slots:
     void Button_Search1Click();

@@ -724,6 +724,8 @@ void TestKestrovaFind::replayReadsOnlyAPage()
     QVERIFY2(finished.status == status, endOf(finished));
     QVERIFY2(QString::fromUtf8(finished.err).contains(said), endOf(finished));
     QVERIFY(finished.out.isEmpty());
+}
+
 void TestKestrovaFind::explainEachFixture_data()
 {
     QTest::addColumn<QString>("fixture");
