@@ -110,7 +110,8 @@ void TestUnreadableSettings::whatQSettingsWritesReadsBack()
         settings.setValue(u"search/history"_s, QStringList{u"C:\\"_s, u"a, b"_s, u"\"quoted\" = x"_s, u"两行\n文字"_s,
                                                            u"; not a comment"_s, u"[not a section]"_s, u"tab\there"_s});
         settings.setValue(u"save/shownOnly"_s, true);
-        settings.setValue(u"window/geometry"_s, QByteArray("\x01\xd9\xd0\xcb\x00\x03\\\n=[", 12));
+        static const char geometry[] = "\x01\xd9\xd0\xcb\x00\x03\\\n=[";
+        settings.setValue(u"window/geometry"_s, QByteArray(geometry, sizeof geometry - 1));
         settings.setValue(u"other program/key with spaces"_s, u"末尾\\"_s);
         settings.sync();
         QCOMPARE(settings.status(), QSettings::NoError);
