@@ -52,8 +52,6 @@ public:
     // A settings file that cannot be read back as written is first moved aside, and the window says so.
     void rememberChoicesIn(std::unique_ptr<QSettings> settings);
     SearchSession& session() { return *m_session; }
-    // A short note in the status area beside the panels ("已保存 12 行：..."), until the run says more.
-    void showNote(const QString& text);
 
 public slots:
     void Button_Search1Click();
@@ -122,6 +120,8 @@ private:
     void showPanelDetail();
     // A message box over the window as soon as it is shown (at once when it already is).
     void sayOnceShown(const QString& text);
+    // A passing note in the status area ("已保存 N 行：..."), until the run says more.
+    void showNote(const QString& text);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<Desktop> m_desktop;
