@@ -32,9 +32,8 @@ namespace {
 using kestrova::bench::makeResultPage;
 using kestrova::bench::resultPageAddress;
 
-void BM_ExtractLinks(benchmark::State& state)
+void extractLinksOf(benchmark::State& state, const QByteArray& page)
 {
-    const QByteArray page = makeResultPage();
     const QUrl address(QString::fromLatin1(resultPageAddress));
     qsizetype links = 0;
     for (auto _ : state) {
@@ -46,6 +45,11 @@ void BM_ExtractLinks(benchmark::State& state)
     state.counters["links"] = double(links);
     state.counters["page_bytes"] = double(page.size());
 }
+
+void BM_ExtractLinks(benchmark::State& state)
+{
+    extractLinksOf(state, makeResultPage());
+}
 BENCHMARK(BM_ExtractLinks)->Unit(benchmark::kMillisecond);
 
 // The same page served as GBK, as many Chinese download sites still are: the decoding comes first.
@@ -53,17 +57,7 @@ void BM_ExtractLinksGbk(benchmark::State& state)
 {
     QByteArray utf8 = makeResultPage();
     utf8.replace("charset=utf-8", "charset=gbk");
-    const QByteArray page = kestrova::LegacyCodec("GBK").encode(QString::fromUtf8(utf8));
-    const QUrl address(QString::fromLatin1(resultPageAddress));
-    qsizetype links = 0;
-    for (auto _ : state) {
-        const kestrova::LinkList list = kestrova::extractLinks(page, address);
-        links = list.size();
-        benchmark::DoNotOptimize(list.constData());
-    }
-    state.SetBytesProcessed(state.iterations() * page.size());
-    state.counters["links"] = double(links);
-    state.counters["page_bytes"] = double(page.size());
+    extractLinksOf(state, kestrova::LegacyCodec("GBK").encode(QString::fromUtf8(utf8)));
 }
 BENCHMARK(BM_ExtractLinksGbk)->Unit(benchmark::kMillisecond);
 

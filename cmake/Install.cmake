@@ -50,10 +50,11 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/\\\\.cache/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # The linked libraries are found by dpkg-shlibdeps; what Qt only loads at run time is named here: the
-# platform plugins that show the window, and fonts for the Chinese texts of the window.
+# platform plugins that show the window, xdg-open that opens results in the default browser, a serif and a
+# sans Chinese face for the window's two stored faces, and Qt's own Chinese texts (dialogs, buttons, menus).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-arphic-uming | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, xdg-utils, fonts-noto-cjk | fonts-arphic-uming, fonts-noto-cjk | fonts-wqy-microhei, qt6-translations-l10n")
 
 if(WIN32)
     include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstall.cmake)

@@ -1,4 +1,5 @@
 #include "browser/NetworkBrowser.h"
+#include "window/QtTranslations.h"
 #include "window/Unit1.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
     for (int size : {16, 22, 24, 32, 48, 64, 128})
         icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/kestrova.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
+    kestrova::LoadQtTranslations(application);
 
     kestrova::TForm1 form(std::make_unique<kestrova::NetworkBrowser>());
     // The choices made last time (the engine, the speed, the save dialog's box); an unreadable file is set

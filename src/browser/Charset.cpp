@@ -73,11 +73,6 @@ QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType)
     return sniff(page, contentType).label;
 }
 
-Encoding pageEncoding(QByteArrayView page, QByteArrayView contentType)
-{
-    return sniff(page, contentType).encoding;
-}
-
 DecodedPage::DecodedPage(QByteArrayView page, QByteArrayView contentType)
 {
     const Sniffed sniffed = sniff(page, contentType);

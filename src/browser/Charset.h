@@ -12,13 +12,10 @@ namespace kestrova {
 // 1024 bytes; empty when there is none. (HtmlLinks.h gives contentType its default.)
 QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType);
 
-// The encoding a page is read in, as a browser picks it: the byte-order mark, the Content-Type header's
-// charset, the prescan's <meta> (where a UTF-16 label means UTF-8, as bytes that parse as HTML cannot be
-// UTF-16), else UTF-8.
-encoding::Encoding pageEncoding(QByteArrayView page, QByteArrayView contentType);
-
-// A page's bytes as UTF-8, decoded from its encoding (pageEncoding) by the Encoding Standard's decoder.
-// Holds the decoded bytes when the page needed converting, so it is neither copied nor moved.
+// A page's bytes as UTF-8, decoded by the Encoding Standard's decoder of the encoding a browser picks for it:
+// the byte-order mark's, the Content-Type header's charset, the prescan's <meta> (where a UTF-16 label means
+// UTF-8, as bytes that parse as HTML cannot be UTF-16), else UTF-8. Holds the decoded bytes when the page
+// needed converting, so it is neither copied nor moved.
 class DecodedPage
 {
 public:

@@ -27,8 +27,8 @@ using LinkList = QList<Link>;
 // A loaded document is never changed once built; readers hold it for as long as they need it.
 using LinkDocument = std::shared_ptr<const LinkList>;
 
-// The encoding label a page declares: the charset of its Content-Type header, else its byte-order
-// mark, else a <meta> in its first 1024 bytes; empty when it declares none.
+// The encoding label that decides how a page is read: its byte-order mark's, else the charset of its
+// Content-Type header when that names an encoding, else a <meta> in its first 1024 bytes; empty for none.
 QByteArray declaredCharset(QByteArrayView page, QByteArrayView contentType = {});
 
 // How deep a page may nest its elements. A page that goes deeper is cut at that point (its links up to

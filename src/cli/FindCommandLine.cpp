@@ -57,7 +57,9 @@ FindCommandLine::FindCommandLine(QString defaultHost)
               u"Pace between result pages: 极快 (fast, 2 s), 中等 (medium, 3 s) or 很慢 (slow, 5 s). Default: 中等."_s,
               u"speed"_s, u"中等"_s),
       m_pages({u"p"_s, u"pages"_s},
-              u"Load at most <n> result pages, the first included. Default: every page the run queues."_s, u"n"_s),
+              u"Load at most <n> result pages of each engine, the first included. Default: every page it queues, up "
+              "to the engine's limit."_s,
+              u"n"_s),
       m_format({u"f"_s, u"format"_s}, u"Print rows as lines (as the window lists them), tsv or json. Default: tsv."_s,
                u"format"_s, u"tsv"_s),
       m_urls({u"u"_s, u"urls"_s}, u"Print the addresses only, one a line. Default: off (rows as --format says)."_s),

@@ -3,6 +3,7 @@
 #include "browser/NetworkBrowser.h"
 #include "browser/SavedPageBrowser.h"
 #include "cli/FindSession.h"
+#include "cli/PageExplain.h"
 #include "cli/PageFile.h"
 #include "cli/RowFormat.h"
 #include "search/SearchSession.h"
@@ -65,7 +66,10 @@ void PageReplay::pageWalked()
 {
     if (m_over)
         return;
-    if (m_options.pager) {
+    if (m_options.explain) {
+        if (!write(ExplainPage(*m_session, QUrl(m_options.address)).toUtf8()))
+            return;
+    } else if (m_options.pager) {
         const UniqueLineList& queue = m_session->pageQueue();
         for (int row = 0; row < queue.count(); ++row)
             if (!write(queue.line(row).toUtf8() + '\n'))

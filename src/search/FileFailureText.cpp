@@ -1,5 +1,6 @@
 #include "search/FileFailureText.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 
 #include <cerrno>
@@ -48,6 +49,9 @@ constexpr KnownReason knownReasons[] = {
 QString FileFailureReason(const QFileDevice& file)
 {
     const QString words = file.errorString();
+    // QSaveFile's own refusal, before any system call.
+    if (words == QCoreApplication::translate("QSaveFile", "Filename refers to a directory"))
+        return u"这是一个文件夹"_s;
     for (const KnownReason& known : knownReasons)
         if (words == qt_error_string(known.code))
             return QString::fromUtf16(known.text);

@@ -37,4 +37,19 @@ QString RunOutcomeText(const RunOutcome& outcome, int rows)
     return text;
 }
 
+QString EmptyListText(bool ended, const RunOutcome& outcome, int rows, int shown, const QString& filter)
+{
+    if (shown > 0)
+        return {};
+    if (rows > 0)
+        return u"没有与“%1”相符的行（共找到 %2 行）"_s.arg(filter.simplified()).arg(rows);
+    if (!ended)
+        return {};
+    QString text = u"没有找到下载页面"_s;
+    // What panel 0 says, when it is more than "done": a check, an empty page, a failure, each engine's part.
+    if (outcome.kind != RunOutcome::Kind::Finished || outcome.engineCount > 1 || outcome.failedPages > 0)
+        text += u"\n"_s + outcome.status;
+    return text;
+}
+
 } // namespace kestrova

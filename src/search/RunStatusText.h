@@ -25,5 +25,10 @@ struct RunProgress
 QString RunProgressText(const RunProgress& progress);
 // How the run ended, said once it has; it stands until the next search. rows: the rows found.
 QString RunOutcomeText(const RunOutcome& outcome, int rows);
+// What the list area says while it shows no row: that no download page was found (and why, when the
+// engine or the network had more to say), or that the filter matches none of the rows found. Empty while
+// there is nothing to say: before the first search, while a run is under way, or while rows are shown.
+// ended: the latest run has ended, with `outcome`; rows: the rows found; shown: the rows the filter shows.
+QString EmptyListText(bool ended, const RunOutcome& outcome, int rows, int shown, const QString& filter);
 
 } // namespace kestrova

@@ -152,6 +152,7 @@ void SearchRun::startSearchAt(const QString& address)
     m_stopped = false;
     m_permille = 0;
     m_firstPageAddresses.clear();
+    m_queuedPageNumbers.clear();
     if (m_offered) {
         m_offered = false;
         emit browserOfferChanged(false);
@@ -343,6 +344,11 @@ void SearchRun::walk(const PageRecord& page)
         } catch (const std::exception&) {
             m_targets.clear(); // its redirects are then no rows
         }
+        try {
+            m_itemLinks = m_engine->resultItemLinks(m_browser);
+        } catch (const std::exception&) {
+            m_itemLinks.clear(); // a browser that keeps no outline has no items to tell apart
+        }
         m_unwrapped.reset(); // a link read on an earlier document may lead elsewhere on this one
         // The count is read once; every other value comes from the document at the moment it is read.
         const int count = m_browser.linkCount();
@@ -366,13 +372,37 @@ void SearchRun::walk(const PageRecord& page)
 void SearchRun::visitLink(int index, int pageNumber)
 {
     const QString address = linkAddress(index);
-    if (pageNumber == 1 && !m_secondSearch && m_engine->isPagerLink(address, m_pageAddress)) {
-        const bool room = m_pageLimit <= 0 || m_pageQueue.count() + 1 < m_pageLimit;
-        if (room && m_pageQueue.append(address) && m_pagesTotal > 0)
-            setProgress(m_pagesDone, m_pagesTotal + 1);
-    }
+    if (pageNumber == 1 && !m_secondSearch && m_engine->isPagerLink(address, m_pageAddress))
+        queuePagerLink(address);
     if (containsIgnoringAsciiCase(address, "/SOFT/"_L1) && containsIgnoringAsciiCase(address, ".HTM"_L1))
         visitResult(index, pageNumber);
+}
+
+void SearchRun::queuePagerLink(const QString& address)
+{
+    // What a result links to is the result's, whatever it points at: only the engine's pager adds pages.
+    // The link's href was read by linkAddress just before: it is the key of what that read stands for.
+    if (m_unwrapped && m_itemLinks.contains(m_unwrapped->first))
+        return;
+    // Each result page once: links that differ only in a tracking parameter or a fragment ask for the same
+    // page, and the page being walked is in already.
+    const int number = m_engine->pageNumberOf(QUrl(address));
+    if (number == m_engine->pageNumberOf(m_pageAddress) || m_queuedPageNumbers.contains(number))
+        return;
+    if (m_pageQueue.count() + 1 >= pageLimit())
+        return;
+    if (m_pageQueue.append(address)) {
+        m_queuedPageNumbers.insert(number);
+        if (m_pagesTotal > 0)
+            setProgress(m_pagesDone, m_pagesTotal + 1);
+    }
+}
+
+int SearchRun::pageLimit() const
+{
+    // The engine's own limit, and the run's where it sets a smaller one.
+    const int engineLimit = m_engine->pageLimit();
+    return m_pageLimit > 0 ? std::min(engineLimit, m_pageLimit) : engineLimit;
 }
 
 void SearchRun::visitResult(int index, int pageNumber)
@@ -421,6 +451,11 @@ void SearchRun::judgePage(PageRecord& page, bool harvested)
             stopPaging(u"搜索引擎要求验证"_s, RunOutcome::Kind::Challenge);
             return;
         case PageKind::EmptySkeleton:
+            // Built page addresses run out where the engine's results do, whether or not the page says so.
+            if (page.number > 1 && m_builtPages) {
+                endPagingQuietly();
+                return;
+            }
             // A page the walk found download pages or pager links on is an answer, whatever its markup.
             if (!harvested) {
                 m_engineStopDetail = m_browser.LocationURL();
@@ -454,14 +489,13 @@ void SearchRun::queueBuiltPages()
 {
     // An engine whose pages load more results by script carries no pager: its next pages are built.
     const int first = m_engine->pageNumberOf(m_searchUrl);
-    int limit = EngineProfile::builtPageLimit;
-    if (m_pageLimit > 0)
-        limit = std::min(limit, m_pageLimit);
+    const int limit = pageLimit();
     for (int number = first + 1; number < first + limit; ++number) {
         const QString address = m_engine->builtPageAddress(m_searchUrl, number);
         if (address.isEmpty())
             return;
         if (m_pageQueue.append(address)) {
+            m_queuedPageNumbers.insert(number);
             m_builtPages = true;
             if (m_pagesTotal > 0)
                 setProgress(m_pagesDone, m_pagesTotal + 1);
@@ -658,6 +692,7 @@ bool SearchRun::startNextPart()
         m_engineStopDetail.clear();
         m_stopKind = RunOutcome::Kind::Finished;
         m_firstPageAddresses.clear();
+        m_queuedPageNumbers.clear();
         m_builtPages = false;
         m_partStart = m_pages.size();
         const QString address = m_engine->searchAddress(m_query);

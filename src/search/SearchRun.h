@@ -98,7 +98,7 @@ public:
     // Points every engine of the run at this host (a test's local engine, a mirror).
     void setSearchHost(const QString& host);
     QString searchHost() const { return m_engine->host(); }
-    // Result pages a run loads at most, the first included; 0 for every page the first one queues.
+    // Result pages a run loads at most from each engine, the first included; 0 for the engine's own limit.
     void setPageLimit(int pages) { m_pageLimit = pages; }
     // Where the speed selector's current text is read from, afresh at every completion.
     void setSpeedTextSource(std::function<QString()> source) { m_speedText = std::move(source); }
@@ -169,6 +169,8 @@ private:
     void visitLink(int index, int pageNumber);
     void visitResult(int index, int pageNumber);
     void queueBuiltPages();
+    void queuePagerLink(const QString& address);
+    int pageLimit() const;
     RunOutcome partOutcome() const;
     // Ends the part of the engine under way and starts the next engine's; false when there is none.
     bool startNextPart();
@@ -243,6 +245,10 @@ private:
     mutable std::optional<std::pair<QString, QString>> m_unwrapped;
     // The true addresses behind the engine's redirect links on the page being walked.
     QHash<QString, QString> m_targets;
+    // The links inside the result items of the page being walked, which are never pager links.
+    QSet<QString> m_itemLinks;
+    // The engine's page numbers queued in the part under way, so each is asked once.
+    QSet<int> m_queuedPageNumbers;
 
     // Why the first result page failed, and the whole story; empty while it did not.
     QString m_firstPageFailure;

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPainter>
 
 #include <memory>
 
@@ -69,6 +70,27 @@ void BatchedListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
     if (waiting && topLeft.parent() == rootIndex())
         return;
     QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void BatchedListView::setEmptyText(const QString& text)
+{
+    if (text == m_emptyText)
+        return;
+    m_emptyText = text;
+    viewport()->update();
+}
+
+void BatchedListView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (m_emptyText.isEmpty() || !model() || model()->rowCount(rootIndex()) > 0)
+        return;
+    QPainter painter(viewport());
+    QFont font = this->font();
+    font.setPixelSize(std::max(12, font.pixelSize() - 2));
+    painter.setFont(font);
+    painter.setPen(QColor(0x4a, 0x5d, 0x70)); // the theme's ink, softened; readable on the list's white
+    painter.drawText(viewport()->rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
 }
 
 void BatchedListView::setModel(QAbstractItemModel* model)

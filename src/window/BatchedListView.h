@@ -27,6 +27,10 @@ public:
     // Hands the held rows over once the period since the last layout is over; the view's own timer calls it.
     void releaseIfDue();
 
+    // Said in the middle of the list area while it shows no row ("没有找到下载页面"); empty says nothing.
+    void setEmptyText(const QString& text);
+    QString emptyText() const { return m_emptyText; }
+
     void setModel(QAbstractItemModel* model) override;
     void reset() override;
     void doItemsLayout() override;
@@ -42,6 +46,7 @@ protected slots:
 protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Hands the held rows to the list view, which lays them out at its next chance.
@@ -60,6 +65,7 @@ private:
     int m_heldFirst = -1;
     int m_heldLast = -1;
     QTimer m_release;
+    QString m_emptyText;
 };
 
 } // namespace kestrova

@@ -1,7 +1,9 @@
 #include "window/Desktop.h"
 
+#include "window/NameOnlyFileIcons.h"
+#include "window/UrlOpener.h"
+
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -11,9 +13,22 @@
 
 namespace kestrova {
 
+Desktop::Desktop() : m_opener(new UrlOpener(this))
+{
+    connect(m_opener, &UrlOpener::opened, this, &Desktop::opened);
+    connect(m_opener, &UrlOpener::failed, this, &Desktop::openFailed);
+}
+
+Desktop::~Desktop() = default;
+
 void Desktop::openUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    m_opener->open(url);
+}
+
+void Desktop::setOpenerProgram(const QString& program)
+{
+    m_opener->setProgram(program);
 }
 
 void Desktop::showMessage(QWidget* parent, const QString& text)
@@ -53,10 +68,13 @@ namespace kestrova {
 std::optional<SaveChoice> Desktop::chooseSaveFile(QWidget* parent, const QString& suggestedPath, bool someHidden,
                                                   bool shownOnlyBefore)
 {
-    // Qt's own dialog: the platform's cannot carry the box that limits the save to the rows shown.
+    // Qt's own dialog: the platform's cannot carry the box that limits the save to the rows shown. Its
+    // icons outlive it: the dialog's file model asks them from a thread of its own.
+    NameOnlyFileIcons icons;
     QFileDialog dialog(parent, QStringLiteral("保存列表"));
     dialog.setObjectName(QStringLiteral("SaveListDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;

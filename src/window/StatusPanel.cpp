@@ -72,7 +72,7 @@ void StatusPanel::resizeEvent(QResizeEvent* event)
 void StatusPanel::refresh()
 {
     const int room = contentsRect().width() - 2 * margin();
-    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, room));
+    const QString shown = fontMetrics().elidedText(m_full, m_elideMode, std::max(0, room));
     m_elided = shown != m_full;
     if (text() != shown)
         QLabel::setText(shown);

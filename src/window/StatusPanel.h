@@ -16,6 +16,8 @@ public:
     QString fullText() const { return m_full; }
     bool isElided() const { return m_elided; }
     void setFullText(const QString& text);
+    // Where a text too long is cut: at its end (the default), or in its middle (a path).
+    void setElideMode(Qt::TextElideMode mode) { m_elideMode = mode; }
     void setDetail(const QString& detail);
     // What the panel is, said to assistive technology while there is no detail.
     void setPlainDescription(const QString& description);
@@ -36,6 +38,7 @@ private:
     QString m_detail;
     QString m_description;
     bool m_elided = false;
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
     int m_minimum = 0;
     qreal m_share = 0;
 };

@@ -4,20 +4,29 @@
 
 #include "browser/WebBrowser.h"
 #include "search/EngineProfile.h"
+#include "search/QueryInput.h"
 #include "search/ResultFilter.h"
 #include "search/SearchSession.h"
 #include "search/engines/EngineRegistry.h"
+#include "window/Anchors.h"
 #include "window/BuildValues.h"
 #include "window/GetLinks.h"
 #include "window/ResultFilterBox.h"
 #include "window/ResultListSaving.h"
 #include "window/SearchChoices.h"
+#include "window/SelectorAccessible.h"
+#include "window/SpreadLabel.h"
 #include "window/StatusPanel.h"
+#include "window/StoredFaces.h"
 #include "window/UnreadableSettings.h"
+#include "window/UrlOpener.h"
 #include "window/WindowSettings.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,7 +34,11 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,25 +58,15 @@ namespace kestrova {
 
 namespace {
 
+// The width the window and its banner are stored at.
+constexpr int storedWidth = 781;
+// "打开" and Enter open every selected row, up to this many.
+constexpr int maxRowsOpenedAtOnce = 20;
+
 // The engine selector's entries, in its order: the registry's engines, then every one in turn.
 QStringList engineChoices()
 {
     return EngineRegistry::instance().names() << allEngines.toString();
-}
-
-// The layout names the Windows fonts; these are the faces that stand in for them elsewhere.
-void substituteStoredFamilies()
-{
-    static const bool done = [] {
-        QFont::insertSubstitutions(QStringLiteral("宋体"),
-                                   {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-                                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
-        QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
-                                   {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
-                                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("AR PL UMing CN")});
-        return true;
-    }();
-    Q_UNUSED(done);
 }
 
 // A list box's fixed item height.
@@ -117,7 +120,8 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
                QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TForm1>()), m_desktop(std::move(desktop))
 {
-    substituteStoredFamilies();
+    SubstituteStoredFamilies();
+    InstallSelectorAccessibility();
     m_ui->setupUi(this);
 
     // The theme stands in for a skin: one style sheet for the window and everything on it.
@@ -127,23 +131,27 @@ TForm1::TForm1(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Desktop> des
         setStyleSheet(QString::fromUtf8(theme.readAll()));
     applyStoredFonts();
 
-    // A single fixed border with the system menu and the minimize box only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(781, 580);
+    // The stored size is the default and the smallest; the window grows and can be maximized, and the
+    // list and the query box take the room.
+    setMinimumSize(781, 580);
+    resize(781, 580);
     if (const QScreen* desktopScreen = screen())
         move(desktopScreen->availableGeometry().center() - rect().center());
 
     m_ui->Label6->setText(QStringLiteral("Pellinor ") + build::HomeSiteDomain);
     m_ui->Label7->setText(build::ContactMail);
     // Labels size themselves to their text, as the platform's labels do: the faces standing in for the
-    // stored fonts run wider, and the build values may be long.
-    for (QLabel* label : {m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label6, m_ui->Label7})
-        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    // stored fonts run wider and taller (a cut descender), and the build values may be long.
+    for (QLabel* label : {m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label6, m_ui->Label7,
+                          m_ui->Label_Engine, m_ui->Label_Browser, m_ui->Label_Filter})
+        label->resize(std::max(label->width(), label->sizeHint().width()),
+                      std::max(label->height(), label->sizeHint().height()));
     m_ui->StatusBar1Panel1->setText(QStringLiteral("Pellinor QQ群:") + build::ChatGroupNumber);
 
     fillEngineSelector();
     bindSearch(std::move(browser), std::move(timer));
+    fitSelectors();
+    anchorControls();
     showBanner();
     bindEvents();
     addResultMenu();
@@ -174,7 +182,9 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
     // A file QSettings cannot read back would lose the user's lines at the first change: it goes aside first,
     // and the window starts from the defaults in a new one.
     const QString file = settings->fileName();
-    if (const auto setAside = SetAsideUnreadableSettings(file, QDate::currentDate())) {
+    const auto setAside =
+        KeptInIniFile(*settings) ? SetAsideUnreadableSettings(file, QDate::currentDate()) : std::nullopt;
+    if (setAside) {
         if (setAside->movedTo.isEmpty()) {
             sayOnceShown(
                 QStringLiteral("设置文件无法读取，也无法改名移开（%1）：\n%2\n本次使用默认设置，不会改写这个文件。")
@@ -190,7 +200,9 @@ void TForm1::rememberChoicesIn(std::unique_ptr<QSettings> settings)
     const int engine = engineChoices().indexOf(choices.engine);
     m_ui->ComboBox_Engine->setCurrentIndex(engine < 0 ? 0 : engine);
     m_ui->ComboBox_WangSu->setCurrentText(choices.speed);
+    m_history.load(*settings);
     m_settings = std::move(settings);
+    showHistory(false);
     m_listSaving->rememberIn(m_settings.get());
 }
 
@@ -259,14 +271,12 @@ void TForm1::sayOnceShown(const QString& text)
         m_sayWhenShown.append(text);
 }
 
-void TForm1::showStatusMessage(const QString& text)
+void TForm1::showNote(const QString& text)
 {
-    // Beside the tally, in the panel with room for a path; the tally's next change takes the panel back.
-    QLabel* panel = m_ui->StatusBar1Panel1;
-    const QString tally = m_session->status().tally();
-    const QString shown = tally.isEmpty() ? text : tally + QStringLiteral("　　") + text;
-    panel->setText(panel->fontMetrics().elidedText(shown, Qt::ElideMiddle, std::max(panel->width(), 200)));
-    panel->setToolTip(text);
+    // In the run's panel beside the tally, which has room for a path (cut in its middle, whole in the
+    // tooltip); the next search's progress takes the panel back.
+    m_ui->StatusBar1Run->setElideMode(Qt::ElideMiddle);
+    m_ui->StatusBar1Run->setFullText(text);
 }
 
 void TForm1::applyStoredFonts()
@@ -318,6 +328,9 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     });
     connect(m_session, &SearchSession::errorReported, this,
             [this](const QString& message) { m_desktop->showError(this, message); });
+    connect(m_desktop.get(), &Desktop::openFailed, this, [this](const QString& address, const QString& reason) {
+        m_desktop->showError(this, OpenFailureText(address, reason));
+    });
     SearchRun& run = m_session->run();
     run.setSearchHost(build::SearchHost);
     run.setSpeedTextSource([this] { return m_ui->ComboBox_WangSu->currentText(); });
@@ -326,6 +339,11 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     m_filterBox = new ResultFilterBox(m_ui->Edit_Filter, m_ui->Label_FilterCount, m_ui->ListBox_Title,
                                       m_session->results(), this);
     m_ui->ListBox_Link->setModel(&m_session->pageQueue());
+    // The list area says when it is empty after a run, or when the filter hides every row.
+    connect(&m_filterBox->filter(), &QAbstractItemModel::modelReset, this, &TForm1::showEmptyList);
+    connect(&m_filterBox->filter(), &ResultFilter::filterChanged, this, &TForm1::showEmptyList);
+    connect(&m_filterBox->filter(), &QAbstractItemModel::rowsInserted, this, &TForm1::showEmptyList);
+    connect(&m_filterBox->filter(), &QAbstractItemModel::rowsRemoved, this, &TForm1::showEmptyList);
 
     m_ui->Button_Search1->setEnabled(run.searchEnabled());
     connect(&run, &SearchRun::searchEnabledChanged, m_ui->Button_Search1, &QWidget::setEnabled);
@@ -351,7 +369,16 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
             showPanelDetail();
         }
     });
+    connect(&run, &SearchRun::runningChanged, this, [this](bool running) {
+        if (running) {
+            m_runEnded = false;
+            showEmptyList();
+        }
+    });
     connect(&run, &SearchRun::runEnded, this, [this](const RunOutcome& outcome) {
+        m_runEnded = true;
+        m_lastOutcome = outcome;
+        showEmptyList();
         const bool stopped = outcome.kind == RunOutcome::Kind::Challenge ||
                              outcome.kind == RunOutcome::Kind::EmptySkeleton ||
                              outcome.kind == RunOutcome::Kind::NoMorePages;
@@ -360,13 +387,14 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
         showPanelDetail();
     });
     connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1, &QLabel::setText);
-    connect(&status, &StatusLine::tallyChanged, m_ui->StatusBar1Panel1,
-            [this] { m_ui->StatusBar1Panel1->setToolTip({}); });
 
     // Beside them, what the run is doing ("正在载入 360搜索 第3页 / 共10页"), then how it ended, which stays
     // until the next search; it takes the room the panels leave.
     m_ui->StatusBar1Run->setPlainDescription(m_ui->StatusBar1Run->accessibleDescription());
-    connect(&status, &StatusLine::runTextChanged, m_ui->StatusBar1Run, &StatusPanel::setFullText);
+    connect(&status, &StatusLine::runTextChanged, this, [this](const QString& text) {
+        m_ui->StatusBar1Run->setElideMode(Qt::ElideRight);
+        m_ui->StatusBar1Run->setFullText(text);
+    });
 
     // How far the run is over all its engines, at the right end; hidden while no run is under way.
     m_progress = new QProgressBar(m_ui->StatusBar1);
@@ -407,11 +435,6 @@ void TForm1::showProgress(int permille)
     m_progress->show();
 }
 
-void TForm1::showNote(const QString& text)
-{
-    m_ui->StatusBar1Run->setFullText(text);
-}
-
 void TForm1::bindEvents()
 {
     connect(m_ui->Button_Search1, &QPushButton::clicked, this, &TForm1::Button_Search1Click);
@@ -423,6 +446,14 @@ void TForm1::bindEvents()
     connect(m_ui->ComboBox_WangSu, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox_EngineChange);
     connect(m_ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(m_ui->ComboBox_Search, &QComboBox::editTextChanged, this, &TForm1::ComboBox_SearchChange);
+    // The history is offered by the drop-down list, not completed into what is being typed.
+    m_ui->ComboBox_Search->setCompleter(nullptr);
+    for (QWidget* queryBox :
+         {static_cast<QWidget*>(m_ui->ComboBox_Search), static_cast<QWidget*>(m_ui->ComboBox_Search->lineEdit())}) {
+        queryBox->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(queryBox, &QWidget::customContextMenuRequested, this,
+                [this, queryBox](const QPoint& at) { showQueryBoxMenu(queryBox->mapToGlobal(at)); });
+    }
     connect(&m_session->browser(), &WebBrowser::NewWindow2, this, &TForm1::WebBrowser1NewWindow2, Qt::DirectConnection);
 
     // Clicks on pictures and labels, focus and double clicks have no signal of their own.
@@ -452,7 +483,7 @@ void TForm1::addResultMenu()
     connect(m_saveList, &QAction::triggered, this, &TForm1::MenuItem_SaveListClick);
     m_listSaving = new ResultListSaving(this, *m_desktop, m_filterBox->filter());
     connect(m_listSaving, &ResultListSaving::saved, this, [this](int rows, const QString& path) {
-        showStatusMessage(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
+        showNote(QStringLiteral("已保存 %1 行：%2").arg(rows).arg(QDir::toNativeSeparators(path)));
     });
 
     const auto followSelection = [this] {
@@ -472,11 +503,38 @@ void TForm1::addResultMenu()
 
 void TForm1::addKeyboardPaths()
 {
-    // The two link labels and the banner take the focus from the keyboard only, after the stored order:
-    // the labels already stand at its end, the banner (the first control of the layout) is moved there.
+    // The two link labels and the banner take the focus from the keyboard only.
     for (QWidget* link : {m_ui->Label2, m_ui->Label4, m_ui->Image1})
         link->setFocusPolicy(Qt::TabFocus);
-    setTabOrder(m_ui->Label4, m_ui->Image1);
+    // Tab goes as the eye reads the window: the banner and the version, the tabs, the query row and the
+    // selectors, the filter and the list, the bottom row, then the status bar's way out.
+    const QList<QWidget*> order{
+        m_ui->Image1,        m_ui->Edit_SoftVer,    m_ui->PageControl1,    m_ui->ComboBox_Search,  m_ui->Button_Search1,
+        m_ui->Button_Stop,   m_ui->ComboBox_WangSu, m_ui->ComboBox_Engine, m_ui->ComboBox_Browser, m_ui->Edit_Filter,
+        m_ui->ListBox_Title, m_ui->Label2,          m_ui->Label4,          m_ui->Button1,          m_ui->Button3,
+        m_ui->Button4,       m_openInBrowser};
+    for (qsizetype index = 1; index < order.size(); ++index)
+        setTabOrder(order.at(index - 1), order.at(index));
+    // The query box is where a search begins.
+    m_ui->ComboBox_Search->setFocus(Qt::OtherFocusReason);
+
+    // Every control says what it does when the pointer rests on it: its description, unless it has a
+    // tooltip of its own (the status panels make theirs as they go).
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (widget->toolTip().isEmpty() && !widget->accessibleDescription().isEmpty() &&
+            !qobject_cast<StatusPanel*>(widget))
+            widget->setToolTip(widget->accessibleDescription());
+    }
+    // The selectors are announced by what they choose, their item as the value.
+    for (QComboBox* selector : {m_ui->ComboBox_WangSu, m_ui->ComboBox_Engine, m_ui->ComboBox_Browser}) {
+        selector->setProperty("kestrovaSelector", true);
+        // Qt makes (and keeps) an interface for it while the layout is built, the platform's own one.
+        if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(selector))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+
+    // Enter opens the selected rows; Shift+F10 and the menu key open the rows' menu.
+    m_ui->ListBox_Title->installEventFilter(this);
 
     // The banner has no room for a frame of its own: a ring drawn over it shows where the focus is.
     m_bannerFocus = new QFrame(m_ui->Image1);
@@ -491,16 +549,84 @@ void TForm1::showBanner()
 {
     // The 200% picture for screens with more than one pixel per unit, scaled to ratios in between.
     const qreal ratio = devicePixelRatioF();
-    if (ratio == m_bannerRatio)
+    if (ratio == m_bannerRatio && m_ui->Image1->width() == m_bannerWidth)
         return;
     m_bannerRatio = ratio;
+    m_bannerWidth = m_ui->Image1->width();
     QPixmap banner(ratio > 1 ? QStringLiteral(":/banner@2x.png") : QStringLiteral(":/banner.png"));
-    const QSize units = m_ui->Image1->size();
+    const QSize units(storedWidth, m_ui->Image1->height());
     const QSize pixels(qRound(units.width() * ratio), qRound(units.height() * ratio));
     if (!banner.isNull() && banner.size() != pixels && ratio > 1)
         banner = banner.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!banner.isNull() && m_bannerWidth > storedWidth) {
+        // A wider window continues the picture's right edge (its sky) to the window's edge.
+        QPixmap wide(qRound(m_bannerWidth * ratio), banner.height());
+        wide.fill(Qt::transparent);
+        QPainter painter(&wide);
+        painter.drawPixmap(0, 0, banner);
+        painter.drawPixmap(QRect(banner.width(), 0, wide.width() - banner.width(), banner.height()), banner,
+                           QRect(banner.width() - 1, 0, 1, banner.height()));
+        painter.end();
+        banner = wide;
+    }
     banner.setDevicePixelRatio(ratio > 1 ? ratio : 1);
     m_ui->Image1->setPixmap(banner);
+}
+
+void TForm1::fitSelectors()
+{
+    // Each selector is as wide as its longest item needs (at least as stored); the second row then follows
+    // from left to right: the engine with its label, the browser with its label.
+    for (QComboBox* box : {m_ui->ComboBox_WangSu, m_ui->ComboBox_Engine, m_ui->ComboBox_Browser}) {
+        int widest = 0;
+        for (int item = 0; item < box->count(); ++item)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(item)));
+        // The text's padding and the drop-down arrow, as the theme draws them.
+        const int needed = widest + 28;
+        if (!box->property("kestrovaStoredWidth").isValid())
+            box->setProperty("kestrovaStoredWidth", box->width());
+        // An engine of the user's with a very long name keeps the row inside its group: the box stops at a
+        // quarter of the stored width, and its list still shows every name whole.
+        const int most = std::max(box->property("kestrovaStoredWidth").toInt(), storedWidth / 4);
+        box->resize(std::clamp(needed, box->property("kestrovaStoredWidth").toInt(), most), box->height());
+        box->view()->setMinimumWidth(std::max(box->width(), needed));
+    }
+    const int gap = 16;
+    m_ui->Label_Browser->move(m_ui->ComboBox_Engine->geometry().right() + 1 + gap, m_ui->Label_Browser->y());
+    m_ui->Label_Browser->resize(std::max(m_ui->Label_Browser->width(), m_ui->Label_Browser->sizeHint().width()),
+                                m_ui->Label_Browser->height());
+    m_ui->ComboBox_Browser->move(m_ui->Label_Browser->geometry().right() + 5, m_ui->ComboBox_Browser->y());
+}
+
+void TForm1::anchorControls()
+{
+    // As stored, for the window at its stored size; what grows with it, and what moves with its right and
+    // bottom edges.
+    using E = Anchors::Edge;
+    m_anchors = new Anchors(this);
+    const auto all = E::Left | E::Top | E::Right | E::Bottom;
+    m_anchors->anchor(m_ui->Image1, E::Left | E::Top | E::Right);
+    m_anchors->anchor(m_ui->PageControl1, all);
+    for (QWidget* bottomRight :
+         std::initializer_list<QWidget*>{m_ui->Button1, m_ui->Button3, m_ui->Button4, m_ui->Label2, m_ui->Label4})
+        m_anchors->anchor(bottomRight, E::Right | E::Bottom);
+    m_anchors->anchor(m_ui->StatusBar1, E::Left | E::Right | E::Bottom);
+    // The hidden queue and browser stay beyond the right edge, however wide the window.
+    m_anchors->anchor(m_ui->ListBox_Link, E::Right | E::Top);
+    m_anchors->anchor(m_ui->WebBrowser1, E::Right | E::Top);
+
+    // The pages are laid out for 773x394 whatever size the tab widget has before it is first shown.
+    m_anchors->setStoredSize(m_ui->TabSheet1, {773, 394});
+    m_anchors->setStoredSize(m_ui->TabSheet2, {773, 394});
+    m_anchors->anchor(m_ui->GroupBox3, E::Left | E::Top | E::Right);
+    m_anchors->anchor(m_ui->GroupBox2, all);
+    m_anchors->anchor(m_ui->GroupBox1, all);
+    m_anchors->anchor(m_ui->Label1, E::Left | E::Top | E::Right);
+    m_anchors->anchor(m_ui->ComboBox_Search, E::Left | E::Top | E::Right);
+    for (QWidget* right :
+         std::initializer_list<QWidget*>{m_ui->Button_Search1, m_ui->Button_Stop, m_ui->ComboBox_WangSu})
+        m_anchors->anchor(right, E::Right | E::Top);
+    m_anchors->anchor(m_ui->ListBox_Title, all);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -518,6 +644,20 @@ void TForm1::showEvent(QShowEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui->ListBox_Title && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            MenuItem_OpenClick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            showResultMenu();
+            return true;
+        }
+    }
+    if (watched == m_ui->Image1 && event->type() == QEvent::Resize)
+        showBanner();
     if (watched == m_ui->Image1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         m_bannerFocus->setVisible(event->type() == QEvent::FocusIn);
     if (watched == m_ui->Image1 && isActivationKey(event)) {
@@ -565,14 +705,6 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TForm1::changeEvent(QEvent* event)
-{
-    // No maximizing: a window manager that offers it anyway gets the normal state back.
-    if (event->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    QWidget::changeEvent(event);
-}
-
 template <typename Step> void TForm1::reportErrors(Step&& step)
 {
     try {
@@ -586,9 +718,55 @@ template <typename Step> void TForm1::reportErrors(Step&& step)
 
 void TForm1::Button_Search1Click()
 {
+    const QString query = m_ui->ComboBox_Search->currentText();
+    if (IsBlankQuery(query)) {
+        // Nothing to search for: the engine is left alone, and the box is where to type.
+        m_session->status().setActivity(BlankQueryText());
+        m_ui->ComboBox_Search->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     m_otherEnginesHint.clear();
     reportErrors([this] { applyEngineChoice(); });
-    m_session->startSearch(m_ui->ComboBox_Search->currentText());
+    if (m_history.add(query))
+        showHistory(true);
+    m_session->startSearch(query);
+}
+
+void TForm1::showHistory(bool store)
+{
+    // The box keeps what is typed in it; its list is the history, newest first.
+    QComboBox* box = m_ui->ComboBox_Search;
+    const QSignalBlocker quiet(box);
+    const QString typed = box->currentText();
+    box->clear();
+    box->addItems(m_history.queries());
+    box->setCurrentIndex(-1);
+    box->setEditText(typed);
+    if (store && m_settings)
+        m_history.store(*m_settings);
+}
+
+void TForm1::showQueryBoxMenu(const QPoint& where)
+{
+    QLineEdit* edit = m_ui->ComboBox_Search->lineEdit();
+    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+    menu->setObjectName(QStringLiteral("Menu_QueryBox"));
+    menu->addSeparator();
+    QAction* clear = menu->addAction(QStringLiteral("清除历史"));
+    clear->setObjectName(QStringLiteral("MenuItem_ClearHistory"));
+    clear->setEnabled(!m_history.queries().isEmpty());
+    connect(clear, &QAction::triggered, this, [this] {
+        m_history.clear();
+        showHistory(true);
+    });
+    menu->exec(where);
+}
+
+void TForm1::showEmptyList()
+{
+    const QString text = EmptyListText(m_runEnded, m_lastOutcome, m_session->results().count(),
+                                       m_filterBox->filter().rowCount(), m_filterBox->filter().words().join(u' '));
+    m_ui->ListBox_Title->setEmptyText(text);
 }
 
 void TForm1::WebBrowser1DownloadComplete(quint64 navigation)
@@ -612,15 +790,19 @@ void TForm1::ListBox_TitleDblClick()
 {
     reportErrors([this] {
         const int row = m_filterBox->listRow(m_ui->ListBox_Title->model()->index(selectedRow(m_ui->ListBox_Title), 0));
-        if (row < 0)
-            return;
-        // The entry comes from a web page: only a web address is handed to the desktop, never a file,
-        // a script or a piece of the link text.
-        const QUrl url(ResultEntryAddress(m_session->results().line(row)));
-        const QString scheme = url.scheme();
-        if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
-            m_desktop->openUrl(url);
+        if (row >= 0)
+            openRow(row);
     });
+}
+
+void TForm1::openRow(int row)
+{
+    // The entry comes from a web page: only a web address is handed to the desktop, never a file, a script
+    // or a piece of the link text.
+    const QUrl url(ResultEntryAddress(m_session->results().line(row)));
+    const QString scheme = url.scheme();
+    if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
+        m_desktop->openUrl(url);
 }
 
 void TForm1::WebBrowser1NewWindow2(bool& cancel)
@@ -654,10 +836,8 @@ void TForm1::ComboBox_SearchChange()
 
 void TForm1::ComboBox_SearchDblClick()
 {
-    reportErrors([this] {
-        m_ui->ComboBox_Search->clear();
-        m_ui->ComboBox_Search->clearEditText();
-    });
+    // The text goes; the history stays ("清除历史" in the box's menu empties it).
+    reportErrors([this] { m_ui->ComboBox_Search->clearEditText(); });
 }
 
 void TForm1::Label2Click()
@@ -727,7 +907,28 @@ void TForm1::Button_OpenInBrowserClick()
 
 void TForm1::MenuItem_OpenClick()
 {
-    ListBox_TitleDblClick();
+    reportErrors([this] {
+        // Each selected row in its own browser tab; a whole list selected by mistake opens none.
+        const QList<int> rows = m_filterBox->selectedListRows();
+        if (rows.size() > maxRowsOpenedAtOnce) {
+            m_desktop->showMessage(this, QStringLiteral("一次最多打开 %1 个页面：已选中 %2 行，请少选几行")
+                                             .arg(maxRowsOpenedAtOnce)
+                                             .arg(rows.size()));
+            return;
+        }
+        for (int row : rows)
+            openRow(row);
+    });
+}
+
+void TForm1::showResultMenu()
+{
+    // The menu opens under the current row (or at the list's top), as the pointer's would under the pointer.
+    QListView* list = m_ui->ListBox_Title;
+    const QRect current = list->visualRect(list->currentIndex());
+    const QPoint at = current.isValid() ? current.bottomLeft() + QPoint(16, 0) : QPoint(16, 16);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list, &menu);
 }
 
 void TForm1::MenuItem_SaveListClick()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "search/PageTimer.h"
+#include "search/QueryInput.h"
+#include "search/SearchRun.h"
 #include "window/Desktop.h"
 
 #include <QAbstractButton>
@@ -22,6 +24,7 @@ class TForm1;
 
 namespace kestrova {
 
+class Anchors;
 class ResultFilterBox;
 class ResultListSaving;
 class SearchSession;
@@ -49,8 +52,6 @@ public:
     // A settings file that cannot be read back as written is first moved aside, and the window says so.
     void rememberChoicesIn(std::unique_ptr<QSettings> settings);
     SearchSession& session() { return *m_session; }
-    // A short note in the status area beside the panels ("已保存 12 行：..."), until the run says more.
-    void showNote(const QString& text);
 
 public slots:
     void Button_Search1Click();
@@ -87,7 +88,6 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -97,12 +97,22 @@ private:
     void bindEvents();
     void addResultMenu();
     void addKeyboardPaths();
-    // The banner drawn for the window's current pixel ratio.
+    // The banner drawn for the window's current pixel ratio and width.
     void showBanner();
+    void fitSelectors();
+    void anchorControls();
     // Runs a handler that guards nothing itself: any error it raises ends up in the error report
     // instead of crossing the event loop.
     template <typename Step> void reportErrors(Step&& step);
     void linkOut(const QString& prefix, const QString& path);
+    // Opens a row of the result list in the default browser, when it names a web address.
+    void openRow(int row);
+    // The result list's menu, opened from the keyboard.
+    void showResultMenu();
+    // The query box's list shows the history; stored in the settings when asked.
+    void showHistory(bool store);
+    void showQueryBoxMenu(const QPoint& where);
+    void showEmptyList();
     // The engine selector's entries from the registry, and the definition files it refused.
     void fillEngineSelector();
     // Gives the run the engines chosen, each on its host.
@@ -110,8 +120,8 @@ private:
     void showPanelDetail();
     // A message box over the window as soon as it is shown (at once when it already is).
     void sayOnceShown(const QString& text);
-    // A passing note in the status bar ("已保存 N 行：..."), until the tally changes.
-    void showStatusMessage(const QString& text);
+    // A passing note in the status area ("已保存 N 行：..."), until the run says more.
+    void showNote(const QString& text);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     std::unique_ptr<Desktop> m_desktop;
@@ -126,10 +136,15 @@ private:
     ResultListSaving* m_listSaving = nullptr;
     QWidget* m_bannerFocus = nullptr;
     qreal m_bannerRatio = 0;
+    int m_bannerWidth = 0;
+    Anchors* m_anchors = nullptr;
     bool m_screenWatched = false;
     QPointer<QAbstractButton> m_defaultButton;
     std::unique_ptr<QSettings> m_settings;
     QString m_testHost;
+    QueryHistory m_history;
+    bool m_runEnded = false;
+    RunOutcome m_lastOutcome;
     // Said under the reason when a run on one engine ended because that engine stopped.
     QString m_otherEnginesHint;
     QStringList m_sayWhenShown;

@@ -58,6 +58,15 @@ bool SettingsReadBack(const QByteArray& contents)
     return parsedLine(logical);
 }
 
+bool KeptInIniFile(const QSettings& settings)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    return settings.format() == QSettings::IniFormat;
+#else
+    return settings.format() == QSettings::IniFormat || settings.format() == QSettings::NativeFormat;
+#endif
+}
+
 std::optional<SetAsideSettings> SetAsideUnreadableSettings(const QString& path, QDate today)
 {
     const QFileInfo info(path);

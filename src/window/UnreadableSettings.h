@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QSettings;
+
 namespace kestrova {
 
 // Whether QSettings reads this INI text back as it stands, so that writing it again loses nothing: no format
@@ -13,6 +15,10 @@ namespace kestrova {
 // user's notes between our keys and binary content both fail it. Keys of other programs or versions are
 // fine: QSettings keeps what it does not know.
 bool SettingsReadBack(const QByteArray& contents);
+
+// Whether these settings live in an INI file, the only kind looked at here: on Windows and macOS the
+// native store is the registry or a property list, which Qt reads and writes whole.
+bool KeptInIniFile(const QSettings& settings);
 
 // A settings file that was moved aside: where to (empty when it could not be moved), and why not.
 struct SetAsideSettings

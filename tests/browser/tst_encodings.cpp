@@ -28,6 +28,8 @@ private slots:
     void everyLabelNamesItsEncoding_data();
     void everyLabelNamesItsEncoding();
     void katakanaIndexIsTheFullWidthForms();
+    void inputOfErrorsOnly_data();
+    void inputOfErrorsOnly();
 };
 
 namespace {
@@ -522,6 +524,40 @@ void EncodingsTest::katakanaIndexIsTheFullWidthForms()
         const QByteArray written = kestrova::LegacyCodec("iso-2022-jp").encode(QString(halfWidth));
         QCOMPARE(written, kestrova::LegacyCodec("iso-2022-jp").encode(::text(entry.codePoint)));
     }
+}
+
+void EncodingsTest::inputOfErrorsOnly_data()
+{
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<QByteArray>("unit"); // repeated; each repeat reads as one U+FFFD (or the code point below)
+    QTest::addColumn<QString>("each");
+
+    // The most a decoder writes for what it reads: three bytes of UTF-8 a byte.
+    QTest::newRow("ISO-2022-JP escapes") << "iso-2022-jp"_ba
+                                         << "\x1B"_ba << u"\uFFFD"_s;
+    QTest::newRow("gb18030 0xFF") << "gb18030"_ba
+                                  << "\xFF"_ba << u"\uFFFD"_s;
+    QTest::newRow("Big5 0x80") << "big5"_ba
+                               << "\x80"_ba << u"\uFFFD"_s;
+    QTest::newRow("Shift_JIS 0xFD") << "shift_jis"_ba
+                                    << "\xFD"_ba << u"\uFFFD"_s;
+    QTest::newRow("EUC-JP 0xFF") << "euc-jp"_ba
+                                 << "\xFF"_ba << u"\uFFFD"_s;
+    QTest::newRow("UTF-16LE lone trail surrogates") << "utf-16le"_ba
+                                                    << "\x00\xDC"_ba << u"\uFFFD"_s;
+    QTest::newRow("windows-874 0xDB") << "windows-874"_ba
+                                      << "\xDB"_ba << u"\uFFFD"_s;
+    QTest::newRow("x-user-defined 0x80") << "x-user-defined"_ba
+                                         << "\x80"_ba << u"\uF780"_s;
+}
+
+void EncodingsTest::inputOfErrorsOnly()
+{
+    QFETCH(QByteArray, label);
+    QFETCH(QByteArray, unit);
+    QFETCH(QString, each);
+    for (const int repeats : {1, 2, 3, 7, 64, 4099})
+        QCOMPARE(decodedAs(label, unit.repeated(repeats)), each.repeated(repeats));
 }
 
 QTEST_GUILESS_MAIN(EncodingsTest)

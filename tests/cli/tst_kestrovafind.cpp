@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -42,12 +43,21 @@ private slots:
     void enginesPageFiveDeep();
     void allGoesOnPastAnEngineThatStops();
     void allNamesEveryEngineOfARow();
+    void builtPagesRunOutAsTheEndOfTheResults_data();
+    void builtPagesRunOutAsTheEndOfTheResults();
     void replayAgreesWithTheServedRun_data();
     void replayAgreesWithTheServedRun();
     void replayPager_data();
     void replayPager();
     void replayReadsOnlyAPage_data();
     void replayReadsOnlyAPage();
+    void explainEachFixture_data();
+    void explainEachFixture();
+    void explainSaysWhatEachRuleFound();
+    void engineListed();
+    void fourthEngineFromAFile();
+    void refusedFileSaid_data();
+    void refusedFileSaid();
 };
 
 namespace {
@@ -102,10 +112,15 @@ void start(QProcess& process, const QStringList& arguments)
     process.start(QStringLiteral(KESTROVA_FIND), arguments);
 }
 
-Finished runFind(const QStringList& arguments)
+// configHome: the configuration folder the child reads its engine definitions under (XDG_CONFIG_HOME).
+Finished runFind(const QStringList& arguments, const QString& configHome = {})
 {
     QProcess process;
-    start(process, arguments);
+    QProcessEnvironment environment = childEnvironment();
+    if (!configHome.isEmpty())
+        environment.insert(u"XDG_CONFIG_HOME"_s, configHome);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KESTROVA_FIND), arguments);
     return waitFor(process);
 }
 
@@ -477,6 +492,40 @@ void TestKestrovaFind::enginesPageFiveDeep()
     QVERIFY(rows.last().value(u"address"_s).toString().contains(u"/soft/p5-"_s));
 }
 
+void TestKestrovaFind::builtPagesRunOutAsTheEndOfTheResults_data()
+{
+    QTest::addColumn<QString>("lastPage"); // what Sogou answers for page 6
+    QTest::newRow("a page that says nothing") << u"so/empty.html"_s;
+    QTest::newRow("its no-results notice") << u"sogou/noresults.html"_s;
+    QTest::newRow("its no-results words alone") << u"sogou/noresults-words.html"_s;
+}
+
+// Sogou's built pages run off the end of its results at page 6: a finished run, not an engine that would
+// not answer.
+void TestKestrovaFind::builtPagesRunOutAsTheEndOfTheResults()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
+    QFETCH(QString, lastPage);
+    LocalEngine local;
+    QVERIFY(local.listen());
+    local.server.route("/web", [lastPage](const HttpRequest& request) {
+        const int number = queryNumber(request, u"page"_s);
+        if (number >= 6)
+            return HttpResponse::html(engineFixture(lastPage));
+        if (number <= 1)
+            return HttpResponse::html(engineFixture(u"sogou/results.html"_s));
+        QByteArray page = engineFixture(u"sogou/page2.html"_s);
+        return HttpResponse::html(page.replace("/soft/", "/soft/p" + QByteArray::number(number) + "-"));
+    });
+    const Finished finished = runFind({u"--engine"_s, u"sogou"_s, u"--format"_s, u"json"_s, u"--host"_s, local.host(),
+                                       u"--speed"_s, u"fast"_s, u"下载"_s});
+    QVERIFY2(finished.status == 0, endOf(finished).constData());
+    QCOMPARE(local.server.requestCount("/web"), 6);
+    QCOMPARE(jsonRows(finished.out).size(), 3 + 2 * 4);
+    QVERIFY2(!finished.err.contains("搜索引擎"), finished.err.constData());
+}
+
 // Bing serves page 1 again for page 2, 360 Search pages through, Sogou redirects to its check: the run goes
 // on past each engine that stops, and lists every engine's rows in turn.
 void TestKestrovaFind::allGoesOnPastAnEngineThatStops()
@@ -602,11 +651,21 @@ void TestKestrovaFind::replayPager_data()
     QTest::newRow("sogou page 2 replayed: built on from it")
         << u"sogou"_s << u"sogou/page2.html"_s << sogou + u"&page=2"_s << sogouFromPageTwo;
     QTest::newRow("sogou check: nothing") << u"sogou"_s << u"sogou/antispider.html"_s << sogou << QStringList{};
+    // Page 3 links to itself (under a fragment) and to page 2 twice: each page once, never page 3.
+    QTest::newRow("360 page 3: never itself")
+        << u"so"_s << u"so/page3.html"_s << so + u"&pn=3"_s << QStringList{soPager.at(0), soPager.at(2), soPager.at(3)};
+    // Results whose true address or link is a page of the engine's own are results, not pages to load.
+    QTest::newRow("360 results at its own pages") << u"so"_s << u"so/results-own-pages.html"_s << so << soPager;
+    QStringList soTen;
+    for (int page = 2; page <= 10; ++page)
+        soTen << u"https://www.so.com/s?q=kestrova+%E4%B8%8B%E8%BD%BD&pn=%1&psid=5b1e0c6f9a&src=srp_paging&fr=none"_s
+                     .arg(page);
+    QTest::newRow("360 pager to page 15: ten pages at most")
+        << u"so"_s << u"so/results-long-pager.html"_s << so << soTen;
     QTest::newRow("bing, its pager")
         << u"bing"_s << u"bing/results.html"_s << u"https://cn.bing.com/search?q=kestrova"_s
         << QStringList{u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=11&FORM=PERE"_s,
-                       u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=21&FORM=PERE"_s,
-                       u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=11&FORM=PORE"_s};
+                       u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=21&FORM=PERE"_s};
 }
 
 void TestKestrovaFind::replayPager()
@@ -665,6 +724,172 @@ void TestKestrovaFind::replayReadsOnlyAPage()
     QVERIFY2(finished.status == status, endOf(finished));
     QVERIFY2(QString::fromUtf8(finished.err).contains(said), endOf(finished));
     QVERIFY(finished.out.isEmpty());
+}
+
+void TestKestrovaFind::explainEachFixture_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("address");
+    const QList<std::pair<QString, QString>> engines{{u"bing"_s, u"https://cn.bing.com/search?q=kestrova"_s},
+                                                     {u"so"_s, u"https://www.so.com/s?q=kestrova"_s},
+                                                     {u"sogou"_s, u"https://www.sogou.com/web?query=kestrova"_s}};
+    for (const auto& [folder, address] : engines) {
+        const QDir dir(QStringLiteral(KESTROVA_TEST_DATA "/search/") + folder);
+        for (const QString& name : dir.entryList({u"*.html"_s}, QDir::Files, QDir::Name))
+            QTest::addRow("%s/%s", qPrintable(folder), qPrintable(name)) << folder + u'/' + name << address;
+    }
+}
+
+// On every fixture, the engine taken from the address's host: the rows and the next pages the plain replay
+// gives, each counted and listed, and the page's kind with its rule; the same exit status.
+void TestKestrovaFind::explainEachFixture()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, address);
+    const QString path = QStringLiteral(KESTROVA_TEST_DATA "/search/") + fixture;
+    const Finished rows = runFind({u"--format"_s, u"lines"_s, u"--from-file"_s, path, u"--address"_s, address});
+    const Finished pager = runFind({u"--pager"_s, u"--from-file"_s, path, u"--address"_s, address});
+    const Finished explained = runFind({u"--explain"_s, u"--from-file"_s, path, u"--address"_s, address});
+    QCOMPARE(explained.status, rows.status);
+    const QString text = QString::fromUtf8(explained.out);
+    QVERIFY2(text.startsWith(u"engine: "_s + fixture.section(u'/', 0, 0) + u" ("_s), qPrintable(text));
+    QVERIFY2(QRegularExpression(u"\\nkind: (results|no results|check|empty), by \\S"_s).match(text).hasMatch(),
+             qPrintable(text));
+    const QStringList rowLines = QString::fromUtf8(rows.out).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(text.contains(u"\nrows: %1\n"_s.arg(rowLines.size())), qPrintable(text));
+    for (const QString& row : rowLines)
+        QVERIFY2(text.contains(u"\n  "_s + row + u'\n'), qPrintable(row));
+    const QStringList next = QString::fromUtf8(pager.out).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(QRegularExpression(u"\\nnext pages \\(.*\\): %1 "_s.arg(next.size())).match(text).hasMatch(),
+             qPrintable(text));
+    for (const QString& line : next)
+        QVERIFY(text.contains(u"\n  "_s + line + u'\n'));
+}
+
+void TestKestrovaFind::explainSaysWhatEachRuleFound()
+{
+    const Finished so =
+        runFind({u"--explain"_s, u"--from-file"_s, QStringLiteral(KESTROVA_TEST_DATA "/search/so/results.html"),
+                 u"--address"_s, u"https://www.so.com/s?q=kestrova"_s});
+    QCOMPARE(so.status, 0);
+    const QString text = QString::fromUtf8(so.out);
+    for (const QString& said :
+         {u"engine: so (360搜索), built-in, version 1 of 2026-11-20\n"_s, u"\n  li.res-list: 5 found\n"_s,
+          u"\nresults.titleLinks (h3.res-title a): 5 items hold one\n"_s,
+          u"\ntrue addresses (results.linkAttributes): 3 of 4 redirects tell where they lead\n"_s,
+          u"\n  https://www.so.com/link?m=ewJ5aRk7Xc2x9PqA1\n    -> https://soft.example.cn/soft/2301.htm\n"_s,
+          u"\n    -> (not told: no row)\n"_s, u"\nkind: results, by results.items with results.titleLinks: 5 items\n"_s,
+          u"\nnext pages (pages.from \"both\", at most 10 pages): 4 from the page's pager\n"_s})
+        QVERIFY2(text.contains(said), qPrintable(text));
+    // Sogou's notice in words alone, where its markup changed.
+    const Finished sogou = runFind({u"--explain"_s, u"--from-file"_s,
+                                    QStringLiteral(KESTROVA_TEST_DATA "/search/sogou/noresults-words.html"),
+                                    u"--address"_s, u"https://www.sogou.com/web?query=kestrova"_s});
+    QVERIFY2(sogou.out.contains("\nkind: no results, by noResults.words: "), sogou.out.constData());
+    // An address of no engine's host, with no --engine: which hosts would do.
+    const Finished none =
+        runFind({u"--explain"_s, u"--from-file"_s, QStringLiteral(KESTROVA_TEST_DATA "/search/so/results.html"),
+                 u"--address"_s, u"https://search.example/s?q=kestrova"_s});
+    QCOMPARE(none.status, 2);
+    QVERIFY2(none.err.contains("cn.bing.com, www.so.com, www.sogou.com"), none.err.constData());
+}
+
+void TestKestrovaFind::engineListed()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the configuration folder is the known folder LocalAppData there, which no variable moves");
+#endif
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    const QString engines = config.filePath(u"Kestrova/engines"_s);
+    QVERIFY(QDir().mkpath(engines));
+    QVERIFY(QFile::copy(QStringLiteral(KESTROVA_TEST_DATA "/search/findo/findo.json"), engines + u"/findo.json"_s));
+    QFile broken(engines + u"/broken.json"_s);
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("[1, 2]") > 0);
+    broken.close();
+    const Finished finished = runFind({u"--engines"_s}, config.path());
+    QCOMPARE(finished.status, 0);
+    QCOMPARE(QString::fromUtf8(finished.out).split(u'\n', Qt::SkipEmptyParts),
+             (QStringList{u"bing\tBing\tbuilt-in\t1\t2026-11-20"_s, u"so\t360搜索\tbuilt-in\t1\t2026-11-20"_s,
+                          u"sogou\t搜狗\tbuilt-in\t1\t2026-11-20"_s,
+                          u"findo\tFindo\t"_s + QDir::toNativeSeparators(engines + u"/findo.json"_s) +
+                              u"\t2027.1\t2027-01-02"_s,
+                          u"refused\t"_s + QDir::toNativeSeparators(engines + u"/broken.json"_s) +
+                              u"\t(file)\tnot a JSON object"_s}));
+    // The help names the engines the registry holds.
+    const Finished help = runFind({u"--help"_s}, config.path());
+    QVERIFY(help.out.contains("findo (Findo)"));
+}
+
+// The README's fourth engine: its file in the configuration folder, its pages from a local stand-in.
+void TestKestrovaFind::fourthEngineFromAFile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the configuration folder is the known folder LocalAppData there, which no variable moves");
+#endif
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend: the local engine speaks https");
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    QVERIFY(QDir().mkpath(config.filePath(u"Kestrova/engines"_s)));
+    QVERIFY(QFile::copy(QStringLiteral(KESTROVA_TEST_DATA "/search/findo/findo.json"),
+                        config.filePath(u"Kestrova/engines/findo.json"_s)));
+    LocalEngine local;
+    QVERIFY(local.listen());
+    local.server.route("/find", [](const HttpRequest& request) {
+        const int page = queryNumber(request, u"p"_s);
+        if (page >= 3)
+            return HttpResponse::html(engineFixture(u"findo/nothing.html"_s));
+        return HttpResponse::html(engineFixture(page <= 1 ? u"findo/results.html"_s : u"findo/page2.html"_s));
+    });
+    const Finished finished = runFind(
+        {u"--engine"_s, u"findo"_s, u"--urls"_s, u"--host"_s, local.host(), u"--speed"_s, u"fast"_s, u"kestrova"_s},
+        config.path());
+    QVERIFY2(finished.status == 0, endOf(finished).constData());
+    QCOMPARE(QString::fromUtf8(finished.out).split(u'\n', Qt::SkipEmptyParts),
+             (QStringList{u"https://soft.example.cn/soft/9101.htm"_s, u"https://down.example.com/soft/9202.htm"_s,
+                          u"https://www.example.net/soft/9303.htm"_s, u"https://soft.example.cn/soft/9404.htm"_s}));
+    QCOMPARE(local.server.requestCount("/find"), 3);
+    QVERIFY(local.server.requests().first().target.startsWith("/find?k=kestrova"));
+}
+
+void TestKestrovaFind::refusedFileSaid_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("status");
+    // A replacement of Sogou that mistypes a key: asked for, nothing runs; another engine runs, the file said.
+    QTest::newRow("the engine of the file") << u"sogou"_s << 2;
+    QTest::newRow("every engine") << u"all"_s << 2;
+    QTest::newRow("another engine") << u"so"_s << 0;
+}
+
+void TestKestrovaFind::refusedFileSaid()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the configuration folder is the known folder LocalAppData there, which no variable moves");
+#endif
+    QFETCH(QString, engine);
+    QFETCH(int, status);
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    const QString folder = config.filePath(u"Kestrova/engines"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + u"/sogou.json"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray definition = engineFixture(u"findo/findo.json"_s);
+    file.write(definition.replace("\"findo\"", "\"sogou\"").replace("\"limit\": 3", "\"limit\": \"3\""));
+    file.close();
+    const QStringList replay{u"--from-file"_s, QStringLiteral(KESTROVA_TEST_DATA "/search/so/results.html"),
+                             u"--address"_s, u"https://www.so.com/s?q=kestrova"_s};
+    const Finished finished =
+        engine == u"so" ? runFind(QStringList{u"--engine"_s, engine} + replay, config.path())
+                        : runFind({u"--engine"_s, engine, u"--host"_s, u"127.0.0.1:9"_s, u"kestrova"_s}, config.path());
+    QCOMPARE(finished.status, status);
+    const QByteArray said =
+        "kestrova-find: engine definition refused: " + QDir::toNativeSeparators(folder + u"/sogou.json"_s).toUtf8() +
+        ": pages.limit: must be a whole number from 1 to 10\n";
+    QVERIFY2(finished.err.contains(said), finished.err.constData());
+    QCOMPARE(finished.out.isEmpty(), status != 0);
 }
 
 QTEST_GUILESS_MAIN(TestKestrovaFind)

@@ -45,6 +45,11 @@ for name in "${names[@]}"; do
 done
 # The window cannot open without a platform plugin, which Qt loads at run time and no linker sees.
 has_dependency qt6-qpa-plugins || fail "Depends lacks qt6-qpa-plugins"
+# Results open through xdg-open, which the program starts itself.
+has_dependency xdg-utils || fail "Depends lacks xdg-utils"
+# Nor can it show Chinese without a Chinese face, nor Qt's own texts in Chinese without its translations.
+has_dependency fonts-noto-cjk || fail "Depends lacks a Chinese face (fonts-noto-cjk or another)"
+has_dependency qt6-translations-l10n || fail "Depends lacks qt6-translations-l10n"
 
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb cannot unpack the package"
 for path in usr/bin/kestrova usr/bin/kestrova-find usr/share/man/man1/kestrova-find.1 \

@@ -72,8 +72,8 @@ void TestEngineRedirect::unwrap_data()
         << u"https://www.bing.com/ck/x/../a?u="_s + pc6 << resultPage << pc6Target;
     const auto wrapped = [](const QByteArray& target) {
         return Tracked(u"https://cn.bing.com"_s,
-                       u"a1"_s + QString::fromLatin1(target.toBase64(QByteArray::Base64UrlEncoding |
-                                                                     QByteArray::OmitTrailingEquals)));
+                       u"a1"_s + QString::fromLatin1(
+                                     target.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
     };
     QTest::newRow("leading and trailing blanks dropped")
         << wrapped("  https://a.example/soft/1.htm  ") << resultPage << u"https://a.example/soft/1.htm"_s;
@@ -145,12 +145,12 @@ void TestEngineRedirect::targetsReadAsTheBrowserWritesThem_data()
     QTest::newRow("blanks before the second part")
         << QByteArray("https://www.onlinedown.net/soft/1104.htm          <|>https://evil.example/")
         << u"https://www.onlinedown.net/soft/1104.htm%20%20"_s;
-    QTest::newRow("delimiter in the query") << QByteArray("https://a.example/soft/1.htm?x=<|>y")
-                                            << u"https://a.example/soft/1.htm?x=%3C"_s;
-    QTest::newRow("delimiter and blanks in the fragment") << QByteArray("https://a.example/soft/1.htm#<|> y")
-                                                          << u"https://a.example/soft/1.htm#%3C"_s;
-    QTest::newRow("pieces of the delimiter apart") << QByteArray("https://a.example/soft/<1|2>.htm")
-                                                   << u"https://a.example/soft/%3C1"_s;
+    QTest::newRow("delimiter in the query")
+        << QByteArray("https://a.example/soft/1.htm?x=<|>y") << u"https://a.example/soft/1.htm?x=%3C"_s;
+    QTest::newRow("delimiter and blanks in the fragment")
+        << QByteArray("https://a.example/soft/1.htm#<|> y") << u"https://a.example/soft/1.htm#%3C"_s;
+    QTest::newRow("pieces of the delimiter apart")
+        << QByteArray("https://a.example/soft/<1|2>.htm") << u"https://a.example/soft/%3C1"_s;
 }
 
 // A decoded target is an address like any other: serialized as the browser serializes an href, so that blanks,

@@ -1,3 +1,4 @@
+#include "EngineRun.h"
 #include "LocalEngine.h"
 #include "LocalHttpServer.h"
 #include "ManualPageTimer.h"
@@ -16,6 +17,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kestrova;
+using kestrova::test::EngineRun;
 using kestrova::test::HttpRequest;
 using kestrova::test::HttpResponse;
 using kestrova::test::LocalEngine;
@@ -73,41 +75,6 @@ int queryNumberOf(const HttpRequest& request, const QString& key)
         .queryItemValue(key)
         .toInt();
 }
-
-// A search session on the real browser, on an engine served by a local https engine.
-struct EngineRun
-{
-    SearchSession session{std::make_unique<NetworkBrowser>(), std::make_unique<ManualPageTimer>()};
-    ManualPageTimer& timer = static_cast<ManualPageTimer&>(session.timer());
-    QAbstractItemModelTester tester{&session.results(), QAbstractItemModelTester::FailureReportingMode::QtTest};
-    QSignalSpy completed{&session.browser(), &WebBrowser::DownloadComplete};
-    QSignalSpy ended{&session.run(), &SearchRun::runEnded};
-    QSignalSpy offered{&session.run(), &SearchRun::browserOfferChanged};
-    QStringList errors;
-
-    EngineRun(const QString& name, const QString& host)
-    {
-        std::unique_ptr<EngineProfile> profile = engine(name);
-        profile->setHost(host);
-        session.run().setEngine(std::move(profile));
-        session.run().setSpeedTextSource([] { return u"极快"_s; });
-        QObject::connect(&session, &SearchSession::errorReported, &session,
-                         [this](const QString& message) { errors << message; });
-    }
-
-    // Ticks until the run has ended, each tick waiting for the page it loads.
-    bool runToTheEnd()
-    {
-        for (int tick = 0; tick < 20 && ended.isEmpty(); ++tick) {
-            const qsizetype before = completed.count();
-            timer.advance(2000);
-            if (ended.isEmpty() && !QTest::qWaitFor([&] { return completed.count() > before; }, 30'000))
-                return false;
-        }
-        return !ended.isEmpty();
-    }
-    RunOutcome outcome() const { return ended.first().first().value<RunOutcome>(); }
-};
 
 } // namespace
 
@@ -332,7 +299,7 @@ void EngineProfilesTest::walkListsTrueAddresses()
     LocalEngine local;
     QVERIFY(local.listen(true));
     local.server.route(path, HttpResponse::html(fixture(engine + u"/results.html"_s)));
-    EngineRun run(engine, local.host());
+    EngineRun run(::engine(engine), local.host());
     run.session.startSearch(u"kestrova 下载"_s);
     QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
     QCOMPARE(run.session.results().lines(), rows);
@@ -374,7 +341,7 @@ void EngineProfilesTest::fivePagesDeep()
         const int number = queryNumberOf(request, pageKey);
         return HttpResponse::html(number <= 1 ? fixture(engine + u"/results.html"_s) : laterPage(engine, number));
     });
-    EngineRun run(engine, local.host());
+    EngineRun run(::engine(engine), local.host());
     run.session.run().setPageLimit(5);
     run.session.startSearch(u"kestrova 下载"_s);
     QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
@@ -418,9 +385,9 @@ void EngineProfilesTest::builtPagesEnd_data()
     QTest::newRow("sogou serves page 1 again")
         << u"sogou"_s << QByteArray("/web") << u"page"_s << u"sogou/page1-again.html"_s
         << int(RunOutcome::Kind::NoMorePages) << u"搜索引擎未提供更多页面"_s;
-    QTest::newRow("360 without pager, an empty body")
-        << u"so"_s << QByteArray("/s") << u"pn"_s << u"so/empty.html"_s << int(RunOutcome::Kind::EmptySkeleton)
-        << u"搜索引擎没有返回结果页"_s;
+    // A later built page that lists nothing and says nothing is the end of the results too.
+    QTest::newRow("360 without pager, an empty body") << u"so"_s << QByteArray("/s") << u"pn"_s << u"so/empty.html"_s
+                                                      << int(RunOutcome::Kind::Finished) << u"查询完毕..."_s;
 }
 
 // Built addresses go up to ten pages, or until the engine answers with something other than new results.
@@ -444,7 +411,7 @@ void EngineProfilesTest::builtPagesEnd()
         const QString first = engine == u"so" ? u"so/results-nopager.html"_s : engine + u"/results.html"_s;
         return HttpResponse::html(number <= 1 ? fixture(first) : laterPage(engine, number));
     });
-    EngineRun run(engine, local.host());
+    EngineRun run(::engine(engine), local.host());
     run.session.startSearch(u"kestrova"_s);
     QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
     QCOMPARE(run.session.pageQueue().count(), 9);
@@ -526,7 +493,7 @@ void EngineProfilesTest::refusedRedirectToTheCheckIsTheCheck()
         "http://127.0.0.1:" + QByteArray::number(local.server.port()) + "/antispider/?from=%2Fweb%3Fquery%3Dkestrova";
     local.server.route("/web", HttpResponse::redirect(check));
     local.server.route("/antispider/", HttpResponse::html(fixture(u"sogou/antispider.html"_s)));
-    EngineRun run(u"sogou"_s, local.host());
+    EngineRun run(::engine(u"sogou"_s), local.host());
     run.session.startSearch(u"kestrova"_s);
     QTRY_COMPARE_WITH_TIMEOUT(run.completed.count(), 1, 30000);
     QCOMPARE(run.session.status().activity(), u"搜索引擎要求验证"_s);
@@ -555,7 +522,7 @@ void EngineProfilesTest::allEnginesOneAfterAnother()
     local.server.route("/web", HttpResponse::redirect("http://127.0.0.1:" + QByteArray::number(local.server.port()) +
                                                       "/antispider/?from=%2Fweb"));
 
-    EngineRun run(u"bing"_s, local.host());
+    EngineRun run(::engine(u"bing"_s), local.host());
     run.session.run().setEngines(EngineRegistry::instance().makeChoice(u"all"_s));
     run.session.run().setSearchHost(local.host());
     QCOMPARE(run.session.run().engineCount(), 3);

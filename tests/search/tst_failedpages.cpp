@@ -311,8 +311,8 @@ void TestFailedPages::newSearchWhileThePreviousPageLoads()
     QVERIFY(QTest::qWaitFor([&] { return engine.server.heldCount() == 1; }, 30000));
     r.session.setSearchEnabled(true);
     r.session.startSearch(u"new"_s);
-    QVERIFY(r.waitForCompletions(3)); // the abandoned page 2, then the new first page
-    engine.server.releaseHeld();      // the old page 2 answers after all, to a request given up
+    QVERIFY(r.waitForCompletions(3));  // the abandoned page 2, then the new first page
+    engine.server.releaseHeld();       // the old page 2 answers after all, to a request given up
     QCoreApplication::processEvents(); // whatever that answer set going is delivered before the rows are read
     QCOMPARE(r.results.lines(), QStringList{u"new<|>https://n.example/soft/new.htm"_s});
     QVERIFY(r.pageQueue.lines().isEmpty());

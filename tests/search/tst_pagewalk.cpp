@@ -192,13 +192,12 @@ void TestPageWalk::pagerLinksQueuedInDocumentOrder()
 {
     SearchHarness h;
     // The engine's pager: pages 2 to 4 and "next", which points at page 2 under another FORM value, and a
-    // second copy of page 2 in capitals that the duplicate rule drops.
+    // second copy of page 2 in capitals: page 2 is queued once.
     FakeLink page2Again = pagerLink(11);
     page2Again.href = page2Again.href.toUpper().replace(u"&FIRST="_s, u"&first="_s);
     h.walkFirstPage(
         {softLink(1), pagerLink(11), pagerLink(21), softLink(2), pagerLink(31), pagerLink(11, u"PORE"_s), page2Again});
-    QCOMPARE(h.pageQueue.lines(),
-             (QStringList{pagerLink(11).href, pagerLink(21).href, pagerLink(31).href, pagerLink(11, u"PORE"_s).href}));
+    QCOMPARE(h.pageQueue.lines(), (QStringList{pagerLink(11).href, pagerLink(21).href, pagerLink(31).href}));
     QCOMPARE(h.results.lines(), entriesOf({1, 2}));
 }
 

@@ -108,7 +108,7 @@ void TestPagingRun::searchThatCannotStartSaysSo()
 void TestPagingRun::fourPagerLinksGiveFourTicksThenEnd()
 {
     SearchHarness h;
-    const QList<FakeLink> pagers{pagerLink(11), pagerLink(21), pagerLink(31), pagerLink(11, u"PORE"_s)};
+    const QList<FakeLink> pagers{pagerLink(11), pagerLink(21), pagerLink(31), pagerLink(41)};
     for (int page = 0; page < pagers.size(); ++page)
         h.browser.setPage(pagers[page].href, {softLink(100 + page), pagerLink(41 + 10 * page)});
     h.searchAndLoad(u"a"_s, {softLink(1), pagers[0], pagers[1], pagers[2], pagers[3]});

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,14 +172,17 @@ void TestResultSaving::replacesAWholeFile()
 void TestResultSaving::failures_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::newRow("read-only folder") << u"read-only"_s;
-    QTest::newRow("folder gone") << u"gone"_s;
-    QTest::newRow("folder is a file") << u"file"_s;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only folder") << u"read-only"_s << u"没有写入权限"_s;
+    QTest::newRow("folder gone") << u"gone"_s << u"文件夹不存在"_s;
+    QTest::newRow("folder is a file") << u"file"_s << u"路径中有一段不是文件夹"_s;
+    QTest::newRow("the name is a folder's") << u"name"_s << u"这是一个文件夹"_s;
 }
 
 void TestResultSaving::failures()
 {
     QFETCH(QString, where);
+    QFETCH(QString, reason);
 
     ResultList results;
     fill(results);
@@ -197,11 +201,23 @@ void TestResultSaving::failures()
     } else if (where == u"file") {
         QFile file(folder);
         QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (where == u"name") {
+        QVERIFY(QDir().mkpath(folder + u"/list.txt"_s));
     }
     const QString path = folder + u"/list.txt"_s;
     const QString why = SaveRows(path, RowLayout::Shown, results, allRows(results));
     QVERIFY2(!why.isEmpty(), "a failed save says why");
-    QVERIFY(!QFile::exists(path));
+#ifndef Q_OS_WIN
+    // In the window's words.
+    QCOMPARE(why, reason);
+#endif
+    if (where == u"name") {
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(entries(folder), QStringList{u"list.txt"_s});
+        QVERIFY(entries(path).isEmpty());
+    } else {
+        QVERIFY(!QFile::exists(path));
+    }
     if (where == u"read-only") {
         QVERIFY(entries(folder).isEmpty());
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

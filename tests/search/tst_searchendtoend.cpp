@@ -99,11 +99,12 @@ void TestSearchEndToEnd::runHarvestsEveryPageInOrder()
 
     session.startSearch(u"下载"_s);
     QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 30000);
-    QCOMPARE(pageQueue.count(), 4);
+    // Pages 2 to 4: "next" asks for page 2 again and is not queued a second time.
+    QCOMPARE(pageQueue.count(), 3);
     QVERIFY(timer.isEnabled());
     QCOMPARE(timer.remaining(), 2000);
-    // Four ticks load the queued pages, the fifth ends the run with the blank page.
-    for (int tick = 1; tick <= 5; ++tick) {
+    // Three ticks load the queued pages, the fourth ends the run with the blank page.
+    for (int tick = 1; tick <= 4; ++tick) {
         timer.advance(2000);
         QTRY_COMPARE_WITH_TIMEOUT(completed.count(), tick + 1, 30000);
     }
@@ -114,8 +115,7 @@ void TestSearchEndToEnd::runHarvestsEveryPageInOrder()
     QCOMPARE(targets,
              (QStringList{u"/search?q=%E4%B8%8B%E8%BD%BD"_s, u"/search?q=%E4%B8%8B%E8%BD%BD&first=11&FORM=PERE"_s,
                           u"/search?q=%E4%B8%8B%E8%BD%BD&first=21&FORM=PERE1"_s,
-                          u"/search?q=%E4%B8%8B%E8%BD%BD&first=31&FORM=PERE2"_s,
-                          u"/search?q=%E4%B8%8B%E8%BD%BD&first=11&FORM=PORE"_s}));
+                          u"/search?q=%E4%B8%8B%E8%BD%BD&first=31&FORM=PERE2"_s}));
 
     QStringList expected;
     for (int page = 1; page <= 4; ++page) {
@@ -141,8 +141,8 @@ void TestSearchEndToEnd::runHarvestsEveryPageInOrder()
     QVERIFY(errors.isEmpty());
     timer.advance(60000);
     QCoreApplication::processEvents(); // a navigation a tick made would have reported by now
-    QCOMPARE(completed.count(), 6);
-    QCOMPARE(server.requests().size(), 5);
+    QCOMPARE(completed.count(), 5);
+    QCOMPARE(server.requests().size(), 4);
 }
 
 void TestSearchEndToEnd::engineRedirectsUnwrappedAgainstTheFinalAddress()

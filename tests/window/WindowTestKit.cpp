@@ -56,6 +56,8 @@ void RecordingDesktop::openUrl(const QUrl& url)
 {
     opened.append(url);
     log.append(QStringLiteral("open:") + url.toString());
+    if (realOpener)
+        Desktop::openUrl(url);
 }
 
 void RecordingDesktop::showMessage(QWidget* parent, const QString& text)

@@ -25,6 +25,8 @@ public:
     // When set, showMessage runs the real modal box and this runs while it is up.
     std::function<void()> whileMessageShown;
     bool realMessageBox = false;
+    // When set, openUrl also hands the address to the real opener (give it a stand-in program).
+    bool realOpener = false;
 
     // How the save dialog is answered (nothing: cancelled), and what it was offered each time: the path,
     // whether a filter hid rows and whether the box "只保存显示的行" was ticked at first.

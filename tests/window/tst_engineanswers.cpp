@@ -50,7 +50,8 @@ void TestEngineAnswers::answers_data()
     QTest::newRow("captcha form") << u"challenge-form.html"_s << QString() << u"搜索引擎要求验证"_s << true << 1;
     QTest::newRow("empty skeleton") << u"skeleton.html"_s << QString() << u"搜索引擎没有返回结果页"_s << true << 1;
     QTest::newRow("no results") << u"noresults.html"_s << QString() << u"查询完毕..."_s << false << 1;
-    QTest::newRow("every page served") << u"results.html"_s << u"pager-page2.html"_s << u"查询完毕..."_s << false << 4;
+    // Pages 1 to 3: the pager's "2" and "下一页" ask for page 2 once.
+    QTest::newRow("every page served") << u"results.html"_s << u"pager-page2.html"_s << u"查询完毕..."_s << false << 3;
     QTest::newRow("page 1 served for first=11")
         << u"results.html"_s << u"results.html"_s << u"搜索引擎未提供更多页面"_s << false << 2;
     QTest::newRow("pager page repeating every address, no counter")

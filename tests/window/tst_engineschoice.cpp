@@ -1,3 +1,4 @@
+#include "EngineWindow.h"
 #include "LocalEngine.h"
 #include "ManualPageTimer.h"
 #include "WindowTestKit.h"
@@ -30,6 +31,7 @@ class TestEnginesChoice : public QObject
 private slots:
     void allEnginesDrivenAsAUser();
     void oneEngineThatStopsPointsToAll();
+    void builtPagesRunOutAsAFinishedRun();
     void choicesRemembered_data();
     void choicesRemembered();
 };
@@ -42,50 +44,12 @@ QByteArray fixture(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A window on the real browser, its timer ticked by the test, searching a local engine.
-struct EngineWindow
+int queryNumber(const HttpRequest& request, const QString& key)
 {
-    LocalEngine engine;
-    NetworkBrowser* network = nullptr;
-    RecordingDesktop* desktop = nullptr;
-    ManualPageTimer* clock = nullptr;
-    std::unique_ptr<TForm1> form;
-
-    bool open()
-    {
-        if (!engine.listen(true))
-            return false;
-        auto browser = std::make_unique<NetworkBrowser>();
-        network = browser.get();
-        auto recording = std::make_unique<RecordingDesktop>();
-        desktop = recording.get();
-        auto timer = std::make_unique<ManualPageTimer>();
-        clock = timer.get();
-        form = std::make_unique<TForm1>(std::move(browser), std::move(recording), std::move(timer));
-        form->setSearchHost(engine.host());
-        form->show();
-        return true;
-    }
-
-    // Chooses the engine and searches as a user does: the selector by keyboard, the button by mouse; ticks
-    // until the button is back.
-    bool search(int engineEntry)
-    {
-        auto* engines = control<QComboBox>(*form, "ComboBox_Engine");
-        engines->setFocus();
-        while (engines->currentIndex() != engineEntry)
-            QTest::keyClick(engines, engines->currentIndex() < engineEntry ? Qt::Key_Down : Qt::Key_Up);
-        control<QComboBox>(*form, "ComboBox_Search")->setEditText(u"kestrova 下载"_s);
-        auto* button = control<QPushButton>(*form, "Button_Search1");
-        QTest::mouseClick(button, Qt::LeftButton);
-        for (int tick = 0; tick < 30 && !button->isEnabled(); ++tick) {
-            if (!QTest::qWaitFor([&] { return !network->Busy(); }, 30000))
-                return false;
-            clock->advance(3000);
-        }
-        return button->isEnabled() && QTest::qWaitFor([&] { return !network->Busy(); }, 30000);
-    }
-};
+    return QUrlQuery(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)))
+        .queryItemValue(key)
+        .toInt();
+}
 
 void serveChecks(LocalEngine& engine)
 {
@@ -174,6 +138,26 @@ void TestEnginesChoice::oneEngineThatStopsPointsToAll()
     QVERIFY(window.search(2));
     QCOMPARE(panel->text(), u"查询完毕..."_s);
     QVERIFY(!panel->toolTip().contains(u"全部"_s));
+}
+
+// Sogou's built page 3 lists nothing and says nothing: the end of its results, no way out offered.
+void TestEnginesChoice::builtPagesRunOutAsAFinishedRun()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    EngineWindow window;
+    QVERIFY(window.open());
+    window.engine.server.route("/web", [](const HttpRequest& request) {
+        const int page = queryNumber(request, u"page"_s);
+        if (page >= 3)
+            return HttpResponse::html(fixture(u"so/empty.html"_s));
+        return HttpResponse::html(fixture(page <= 1 ? u"sogou/results.html"_s : u"sogou/page2.html"_s));
+    });
+    QVERIFY(window.search(2));
+    QCOMPARE(window.engine.server.requestCount("/web"), 3);
+    QCOMPARE(control<QLabel>(*window.form, "StatusBar1Panel0")->text(), u"查询完毕..."_s);
+    QVERIFY(!control<QPushButton>(*window.form, "Button_OpenInBrowser")->isVisible());
+    QCOMPARE(control<QListView>(*window.form, "ListBox_Title")->model()->rowCount(), 3 + 2);
 }
 
 void TestEnginesChoice::choicesRemembered_data()

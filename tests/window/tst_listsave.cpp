@@ -9,7 +9,9 @@
 #include "search/ResultList.h"
 #include "search/RowText.h"
 #include "search/SearchSession.h"
+#include "window/NameOnlyFileIcons.h"
 #include "window/ResultListSaving.h"
+#include "window/StatusPanel.h"
 #include "window/Unit1.h"
 
 #include <QAction>
@@ -18,9 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeDatabase>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,11 +65,11 @@ struct Window
         browser->setPage(SearchAddress(u"search.test"_s, u"kestrova 下载"_s), links);
         form.session().startSearch(u"kestrova 下载"_s);
     }
-    // The note of the status bar that a save went through, if any.
+    // The note of the status area that a save went through, if any.
     QString savedNote() const
     {
-        const QString tip = control<QLabel>(form, "StatusBar1Panel1")->toolTip();
-        return tip.startsWith(u"已保存"_s) ? tip : QString();
+        const QString note = control<StatusPanel>(form, "StatusBar1Run")->fullText();
+        return note.startsWith(u"已保存"_s) ? note : QString();
     }
 };
 
@@ -106,6 +108,7 @@ private slots:
     void neverOffersSystemFolders();
     void systemFolders_data();
     void systemFolders();
+    void dialogReadsNoFile();
     void cancelledSavesNothing();
 };
 
@@ -148,9 +151,9 @@ void TestListSave::saveTheList()
     QCOMPARE(window.desktop->saveSomeHidden, QList<bool>{false});
     QCOMPARE(contents(path), expected(layout, {0, 1, 2}));
     QVERIFY(window.desktop->errors.isEmpty());
-    // Said in the status bar, beside the tally.
+    // Said in the status area.
     QCOMPARE(window.savedNote(), u"已保存 3 行：%1"_s.arg(QDir::toNativeSeparators(path)));
-    QVERIFY(control<QLabel>(window.form, "StatusBar1Panel1")->text().contains(u"已保存 3 行"_s));
+    QVERIFY(control<StatusPanel>(window.form, "StatusBar1Run")->text().startsWith(u"已保存 3 行"_s));
 
     // The next save starts in the folder saved to.
     window.save->trigger();
@@ -382,6 +385,24 @@ void TestListSave::systemFolders()
         QVERIFY(QFile::link(u"/proc/self"_s, folder));
     }
     QCOMPARE(IsSystemFolder(folder), system);
+}
+
+// The dialog tells a file's type by its name: what lies inside is never read.
+void TestListSave::dialogReadsNoFile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"report"_s);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n");
+    }
+    const QFileInfo info(path);
+    const QString sniffed = QFileIconProvider().type(info);
+    const QString byName = NameOnlyFileIcons().type(info);
+    QVERIFY2(sniffed != byName, qPrintable(sniffed));
+    QCOMPARE(byName, QMimeDatabase().mimeTypeForName(u"application/octet-stream"_s).comment());
+    QCOMPARE(NameOnlyFileIcons().type(QFileInfo(folder.path())), QFileIconProvider().type(QFileInfo(folder.path())));
 }
 
 void TestListSave::cancelledSavesNothing()

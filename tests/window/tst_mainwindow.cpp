@@ -116,11 +116,15 @@ private slots:
     void tabSheets();
     void storedFontsResolveToInstalledFaces_data();
     void storedFontsResolveToInstalledFaces();
-    void windowIsFixedAndCentred();
+    void windowIsCentredAtItsStoredSize();
     void minimizeAndRestoreKeepLayout();
     void selectorsAndStatusBarAtStart();
     void hiddenControlsAreNeverReached();
     void tabOrder();
+    void everyControlHasATooltip();
+    void selectorsNamedForWhatTheyChoose_data();
+    void selectorsNamedForWhatTheyChoose();
+    void focusDiffersFromTheDefaultButton();
     void keyboardReachesEveryControl_data();
     void keyboardReachesEveryControl();
     void linksOpenFromTheKeyboard_data();
@@ -157,23 +161,22 @@ void TestMainWindow::controls_data()
     row("Label3", "TForm1", {638, 7, 32, 15}, u"ver:"_s, song, 15);
     row("Edit_SoftVer", "TForm1", {670, 8, 113, 23}, u"1.0.20130324"_s, song, 15);
     row("PageControl1", "TForm1", {0, 97, 781, 425}, {}, song, 15);
-    row("GroupBox3", "TabSheet1", {0, 0, 773, 61}, {}, song, 15);
+    // The query group has a second row for the engine and the browser selectors.
+    row("GroupBox3", "TabSheet1", {0, 0, 773, 89}, {}, song, 15);
     row("Label1", "GroupBox3", {16, 26, 564, 12}, label1, song, 12);
     row("Button_Search1", "GroupBox3", {374, 20, 72, 25}, u"查询"_s, song, 12);
     row("Button_Stop", "GroupBox3", {452, 20, 72, 25}, u"停止"_s, song, 12);
     row("Button_Search2", "GroupBox3", {289, 46, 75, 25}, u"二次查询"_s, song, 15);
     row("ComboBox_Search", "GroupBox3", {106, 22, 262, 23}, {}, song, 15);
     row("ComboBox_WangSu", "GroupBox3", {588, 22, 63, 23}, u"中等"_s, song, 15);
-    // The engine selector beside the speed, in the room the group box had to its right.
-    row("Label_Engine", "GroupBox3", {657, 26, 50, 12}, u"搜索引擎"_s, song, 12);
-    row("ComboBox_Engine", "GroupBox3", {707, 22, 63, 23}, u"Bing"_s, song, 15);
-    row("GroupBox2", "TabSheet1", {0, 61, 773, 333}, u"资源列表 准确的关键词可以查询到优质的结果."_s, song, 12);
+    row("Label_Engine", "GroupBox3", {16, 59, 50, 12}, u"搜索引擎"_s, song, 12);
+    row("GroupBox2", "TabSheet1", {0, 89, 773, 305}, u"资源列表 准确的关键词可以查询到优质的结果."_s, song, 12);
     row("Label_Filter", "GroupBox2", {8, 20, 30, 14}, u"筛选"_s, song, 12);
     row("Edit_Filter", "GroupBox2", {40, 15, 360, 22}, {}, song, 12);
-    row("ListBox_Title", "GroupBox2", {2, 40, 769, 291}, {}, yahei, 16);
+    row("ListBox_Title", "GroupBox2", {2, 40, 769, 263}, {}, yahei, 16);
     row("GroupBox1", "TabSheet2", {0, 0, 773, 394}, {}, song, 12);
     row("Label5", "GroupBox1", {104, 64, 108, 12}, u"Kestrova"_s, song, 12);
-    // Labels other than Label1 grow to fit their text, as the platform's do: only their width may differ.
+    // Labels other than Label1 grow to fit their text, as the platform's do: only their size may differ.
     row("Label6", "GroupBox1", {104, 88, 138, 12}, u"Pellinor "_s + build::HomeSiteDomain, song, 12);
     row("Label7", "GroupBox1", {104, 112, 90, 12}, build::ContactMail, song, 12);
     row("Memo1", "GroupBox1", {104, 144, 481, 185}, {}, song, 12);
@@ -202,7 +205,8 @@ void TestMainWindow::controls()
     QCOMPARE(widget->parentWidget()->objectName(), parent);
     if (qobject_cast<QLabel*>(widget) && name.startsWith(u"Label"_s) && name != u"Label1") {
         QCOMPARE(widget->pos(), geometry.topLeft());
-        QCOMPARE(widget->height(), geometry.height());
+        QVERIFY(widget->height() >= geometry.height());
+        QVERIFY(widget->height() >= widget->sizeHint().height());
         QVERIFY(widget->width() >= geometry.width());
         QVERIFY(widget->width() >= widget->sizeHint().width());
     } else {
@@ -232,8 +236,9 @@ void TestMainWindow::storedFontsResolveToInstalledFaces_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("faces");
-    const QStringList serif{u"SimSun"_s, u"AR PL UMing CN"_s, u"Noto Serif CJK SC"_s, u"WenQuanYi Micro Hei"_s};
-    const QStringList sans{u"Microsoft YaHei"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s, u"AR PL UMing CN"_s};
+    // The serif one first, as the platform's configuration picks it for Chinese; a sans one where none is there.
+    const QStringList serif{u"SimSun"_s, u"Noto Serif CJK SC"_s, u"AR PL UMing CN"_s, u"WenQuanYi Micro Hei"_s};
+    const QStringList sans{u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Micro Hei"_s, u"AR PL UMing CN"_s};
     QTest::newRow("window font") << u"Button4"_s << serif;
     QTest::newRow("small font") << u"Label1"_s << serif;
     QTest::newRow("result list") << u"ListBox_Title"_s << sans;
@@ -252,7 +257,7 @@ void TestMainWindow::storedFontsResolveToInstalledFaces()
     QCOMPARE(resolved.pixelSize(), widget->font().pixelSize());
 }
 
-void TestMainWindow::windowIsFixedAndCentred()
+void TestMainWindow::windowIsCentredAtItsStoredSize()
 {
     Window window;
     QCOMPARE(window.form.windowTitle(), u"Kestrova"_s);
@@ -263,17 +268,14 @@ void TestMainWindow::windowIsFixedAndCentred()
 
     window.form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    // The stored size is the smallest; the window grows and can be maximized.
     QCOMPARE(window.form.minimumSize(), QSize(781, 580));
-    QCOMPARE(window.form.maximumSize(), QSize(781, 580));
+    QVERIFY(window.form.maximumWidth() > 4000 && window.form.maximumHeight() > 4000);
     const Qt::WindowFlags flags = window.form.windowFlags();
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMaximizeButtonHint);
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
-
-    window.form.resize(1000, 700);
-    QCOMPARE(window.form.size(), QSize(781, 580));
-    window.form.showMaximized();
-    QTRY_VERIFY(!(window.form.windowState() & Qt::WindowMaximized));
+    window.form.resize(600, 400);
     QCOMPARE(window.form.size(), QSize(781, 580));
 }
 
@@ -367,13 +369,108 @@ void TestMainWindow::tabOrder()
             break;
         visited.append(name);
     }
-    // The hidden second-search button, the queue and the browser are skipped; the about page is not shown.
-    // The link labels and the banner follow the stored order at its end.
-    // The stop button waits, disabled, for a run.
-    QCOMPARE(visited,
-             (QStringList{u"PageControl1"_s, u"Button_Search1"_s, u"ComboBox_Search"_s, u"ComboBox_WangSu"_s,
-                          u"ComboBox_Engine"_s, u"Edit_Filter"_s, u"ListBox_Title"_s, u"Button4"_s, u"Button3"_s,
-                          u"Edit_SoftVer"_s, u"Button1"_s, u"Label2"_s, u"Label4"_s, u"Image1"_s}));
+    // As the eye reads the window: the tabs, the query row and the selectors, the filter and the list, the
+    // bottom row, then the banner and the version above. The hidden second-search button, the queue and the
+    // browser are skipped; the about page is not shown; the stop button waits, disabled, for a run.
+    QCOMPARE(visited, (QStringList{u"PageControl1"_s, u"ComboBox_Search"_s, u"Button_Search1"_s, u"ComboBox_WangSu"_s,
+                                   u"ComboBox_Engine"_s, u"ComboBox_Browser"_s, u"Edit_Filter"_s, u"ListBox_Title"_s,
+                                   u"Label2"_s, u"Label4"_s, u"Button1"_s, u"Button3"_s, u"Button4"_s, u"Image1"_s,
+                                   u"Edit_SoftVer"_s}));
+    // The window opens with the focus in the query box, "查询" one Tab away, "停止" the next during a run.
+    Window fresh;
+    fresh.form.show();
+    QApplication::setActiveWindow(&fresh.form);
+    QVERIFY(QTest::qWaitForWindowActive(&fresh.form));
+    QCOMPARE(controlName(QApplication::focusWidget()), u"ComboBox_Search"_s);
+    fresh.browser->setPage(SearchAddress(u"search.test"_s, u"a"_s), {});
+    QTest::keyClicks(QApplication::focusWidget(), u"a"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(control<QPushButton>(fresh.form, "Button_Stop")->isEnabled());
+    control<QPushButton>(fresh.form, "Button_Search1")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(controlName(QApplication::focusWidget()), u"Button_Stop"_s);
+}
+
+void TestMainWindow::everyControlHasATooltip()
+{
+    Window window;
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    QStringList bare;
+    for (QWidget* widget : window.form.findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (name.isEmpty() || name.startsWith(u"qt_"_s) || !widget->isVisible() || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (widget->toolTip().trimmed().isEmpty())
+            bare << name;
+    }
+    QVERIFY2(bare.isEmpty(), qPrintable(bare.join(u", "_s)));
+    // The tooltip says what the control's description says.
+    for (const char* name :
+         {"ComboBox_Search", "Button_Search1", "ComboBox_WangSu", "ComboBox_Engine", "Edit_Filter"}) {
+        auto* widget = control<QWidget>(window.form, name);
+        QCOMPARE(widget->toolTip(), widget->accessibleDescription());
+    }
+}
+
+void TestMainWindow::selectorsNamedForWhatTheyChoose_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+    QTest::newRow("speed") << u"ComboBox_WangSu"_s << u"网络速度"_s;
+    QTest::newRow("engine") << u"ComboBox_Engine"_s << u"搜索引擎"_s;
+    QTest::newRow("browser") << u"ComboBox_Browser"_s << u"浏览器"_s;
+}
+
+void TestMainWindow::selectorsNamedForWhatTheyChoose()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    Window window;
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    auto* box = control<QComboBox>(window.form, qPrintable(name));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::ComboBox);
+    QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+    QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+    QCOMPARE(accessible->text(QAccessible::Description), box->accessibleDescription());
+    box->setCurrentIndex((box->currentIndex() + 1) % box->count());
+    QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+    QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+    // Its list is reachable, and it can be opened.
+    QCOMPARE(accessible->childCount(), 1);
+    QCOMPARE(accessible->child(0)->object(), box->view());
+    QVERIFY(accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QTRY_VERIFY(box->view()->isVisible());
+    box->hidePopup();
+}
+
+void TestMainWindow::focusDiffersFromTheDefaultButton()
+{
+    Window window;
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QVERIFY(QTest::qWaitForWindowActive(&window.form));
+    auto* search = control<QPushButton>(window.form, "Button_Search1");
+    auto* about = control<QPushButton>(window.form, "Button3");
+    // The query box has the focus: "查询" is the default button, without the focus.
+    QVERIFY(search->isDefault());
+    QVERIFY(!search->hasFocus());
+    const QImage defaultLook = search->grab().toImage();
+    const QImage plain = about->grab().toImage();
+    about->setFocus(Qt::TabFocusReason);
+    const QImage focusLook = about->grab().toImage();
+    // The rim's middle on the left edge, below the rounded corner.
+    const auto rim = [](const QImage& image) { return image.pixelColor(0, image.height() / 2); };
+    QVERIFY2(rim(focusLook) != rim(defaultLook), qPrintable(rim(focusLook).name() + u' ' + rim(defaultLook).name()));
+    QVERIFY(rim(focusLook) != rim(plain));
+    QVERIFY(rim(defaultLook) != rim(plain));
+    // The focus on the default button itself shows as the focus.
+    search->setFocus(Qt::TabFocusReason);
+    QCOMPARE(rim(search->grab().toImage()), rim(focusLook));
 }
 
 void TestMainWindow::keyboardReachesEveryControl_data()
@@ -480,8 +577,8 @@ void TestMainWindow::everyControlHasAnAccessibleName()
     // What cannot be read from a picture or a box is named.
     QCOMPARE(QAccessible::queryAccessibleInterface(control<QWidget>(window.form, "Image1"))->text(QAccessible::Name),
              u"Kestrova 横幅"_s);
-    // (On Linux a combo box reads out its value as its name; the name set here serves other platforms and
-    // the label names the query box as its buddy.)
+    // The selectors are announced by these names on every platform (selectorsNamedForWhatTheyChoose); the
+    // label names the query box as its buddy.
     QCOMPARE(control<QComboBox>(window.form, "ComboBox_WangSu")->accessibleName(), u"网络速度"_s);
     QCOMPARE(control<QLabel>(window.form, "Label1")->buddy(), control<QWidget>(window.form, "ComboBox_Search"));
     QCOMPARE(control<QComboBox>(window.form, "ComboBox_Engine")->accessibleName(), u"搜索引擎"_s);

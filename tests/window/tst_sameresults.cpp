@@ -10,10 +10,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
-#include <QPushButton>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTemporaryFile>
@@ -78,8 +78,9 @@ void TestSameResults::windowAndTerminalAgree()
     engine.server.route("/search", [](const HttpRequest& request) {
         const QUrlQuery query(QString::fromUtf8(request.target.mid(request.target.indexOf('?') + 1)));
         const int first = query.queryItemValue(u"first"_s).toInt();
-        return HttpResponse::html(
-            fixture(first == 0 ? u"results.html"_s : first == 11 ? u"pager-page2.html"_s : u"pager-new.html"_s));
+        return HttpResponse::html(fixture(first == 0    ? u"results.html"_s
+                                          : first == 11 ? u"pager-page2.html"_s
+                                                        : u"pager-new.html"_s));
     });
     const QString query = u"kestrova 下载"_s;
 
@@ -126,8 +127,8 @@ void TestSameResults::windowAndTerminalAgree()
         if (line.isEmpty())
             continue;
         const QJsonObject row = QJsonDocument::fromJson(line).object();
-        listed.append({row.value(u"text"_s).toString(), row.value(u"address"_s).toString(),
-                       row.value(u"page"_s).toInt()});
+        listed.append(
+            {row.value(u"text"_s).toString(), row.value(u"address"_s).toString(), row.value(u"page"_s).toInt()});
     }
     QCOMPARE(listed, shown);
 }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,7 @@ private slots:
     void leftAlone_data();
     void leftAlone();
     void windowSaysSoOnce();
+    void theUsersOwnStore();
     void cannotBeMoved();
 };
 
@@ -213,6 +215,42 @@ void TestUnreadableSettings::windowSaysSoOnce()
     QCOMPARE(again.desktop->messages, QStringList());
     QCOMPARE(control<QComboBox>(again.form, "ComboBox_Engine")->currentText(), u"360搜索"_s);
     QCOMPARE(QDir(folder.path()).entryList({u"Kestrova.conf.unreadable-*"_s}).size(), 1);
+}
+
+// The store main hands the window (the native one, a file in the test's own settings folder here), read
+// before it is set aside: what was read of it goes with it.
+void TestUnreadableSettings::theUsersOwnStore()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps these settings in the registry, which has no file to set aside");
+#endif
+    const auto store = [] {
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, u"Kestrova"_s, u"Kestrova"_s);
+    };
+    const QString path = store()->fileName();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray mine = "[search\nengine=sogou\n[window]\ngeometry=@ByteArray(x)\n"_ba;
+    QVERIFY(writeFile(path, mine));
+    auto settings = store();
+    QCOMPARE(settings->status(), QSettings::FormatError);
+    QVERIFY(KeptInIniFile(*settings));
+    {
+        test::RecordingDesktop* desktop = new test::RecordingDesktop;
+        TForm1 form(std::make_unique<test::FakeBrowser>(), std::unique_ptr<Desktop>(desktop));
+        form.rememberChoicesIn(std::move(settings));
+        form.show();
+        QTRY_COMPARE(desktop->messages.size(), 1);
+        control<QComboBox>(form, "ComboBox_WangSu")->setCurrentIndex(2);
+    }
+    const QStringList aside = QDir(QFileInfo(path).absolutePath()).entryList({u"Kestrova.conf.unreadable-*"_s});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(contents(QFileInfo(path).absolutePath() + u'/' + aside.first()), mine);
+    const auto written = store();
+    QCOMPARE(written->status(), QSettings::NoError);
+    QCOMPARE(written->value(u"search/engine"_s).toString(), u"bing"_s);
+    QCOMPARE(written->value(u"search/speed"_s).toString(), u"很慢"_s);
+    QFile::remove(QFileInfo(path).absolutePath() + u'/' + aside.first());
+    QFile::remove(path);
 }
 
 // Where the file cannot be moved, the window says that too and writes nothing.

@@ -9,18 +9,23 @@
 #include "search/UniqueLineList.h"
 #include "window/BuildValues.h"
 #include "window/Unit1.h"
+#include "window/UrlOpener.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -79,12 +84,16 @@ class TestWindowActions : public QObject
 private slots:
     void openResult_data();
     void openResult();
+    void openerFailureIsSaid_data();
+    void openerFailureIsSaid();
     void doubleClickWithNothingSelected_data();
     void doubleClickWithNothingSelected();
     void copyAddresses_data();
     void copyAddresses();
     void resultMenu();
-    void openTakesTheCurrentOfSeveral();
+    void openTakesEverySelectedRow();
+    void rowMenuFromTheKeyboard_data();
+    void rowMenuFromTheKeyboard();
     void rowOpensWhatItShows_data();
     void rowOpensWhatItShows();
     void retitledRowKeepsItsSelection();
@@ -144,6 +153,62 @@ void TestWindowActions::openResult()
     QVERIFY(window.desktop->errors.isEmpty());
     // The list holds web addresses alone: a row of any other is never there to be opened.
     QCOMPARE(window.results().count(), opened.isEmpty() ? 1 : 2);
+}
+
+void TestWindowActions::openerFailureIsSaid_data()
+{
+    QTest::addColumn<int>("length");      // of the address
+    QTest::addColumn<QByteArray>("body"); // how the stand-in opener ends
+    QTest::addColumn<QString>("reason");  // empty: opened, nothing said
+    QTest::newRow("opened") << 60 << "exit 0"_ba << QString();
+    QTest::newRow("the opener fails") << 60 << "exit 4"_ba << u"默认浏览器没有打开这个地址（xdg-open 退出状态 4）"_s;
+    QTest::newRow("a megabyte") << 1024 * 1024 << "exit 0"_ba << u"地址太长（1048576 个字符），无法交给桌面打开"_s;
+}
+
+// A double click on an address the desktop cannot be handed says so, with the reason, and opens nothing
+// cut short.
+void TestWindowActions::openerFailureIsSaid()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    QSKIP("the opener there is the system's own, not a program of the desktop's");
+#endif
+    QFETCH(int, length);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+
+    QTemporaryDir folder;
+    const QString opener = folder.filePath(u"xdg-open"_s);
+    {
+        QFile script(opener);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.got\"\n" + body + "\n");
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    Window window;
+    window.desktop->realOpener = true;
+    window.desktop->setOpenerProgram(opener);
+    const QString start = u"https://soft.example.cn/soft/1.htm?q="_s;
+    const QString address = start + QString(length - start.size(), u'a');
+    test::appendEntry(window.results(), u"Kestrova 下载<|>"_s + address);
+    QSignalSpy handedOver(window.desktop, &Desktop::opened);
+    selectRow(window.list("ListBox_Title"), 0);
+    doubleClickRow(window.list("ListBox_Title"), 0);
+    QCOMPARE(window.desktop->opened, QList<QUrl>{QUrl(address)});
+    if (reason.isEmpty()) {
+        QVERIFY(handedOver.wait(30000));
+        QFile got(opener + u".got"_s);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QCOMPARE(got.readAll(), address.toLatin1());
+        QVERIFY(window.desktop->errors.isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window.desktop->errors.size(), 1, 30000);
+    QCOMPARE(handedOver.size(), 0);
+    const QString said = window.desktop->errors.first();
+    QVERIFY2(said.startsWith(u"无法打开这个地址：\n"_s) && said.endsWith(u"\n"_s + reason), qPrintable(said.left(300)));
+    QVERIFY2(said.size() < 400, "a megabyte is not shown whole");
+    if (length > UrlOpener::longestAddress())
+        QVERIFY(!QFile::exists(opener + u".got"_s));
 }
 
 void TestWindowActions::doubleClickWithNothingSelected_data()
@@ -250,31 +315,84 @@ void TestWindowActions::resultMenu()
     QVERIFY(window.desktop->errors.isEmpty());
 }
 
-void TestWindowActions::openTakesTheCurrentOfSeveral()
+void TestWindowActions::openTakesEverySelectedRow()
 {
     Window window;
     window.showActive();
-    for (int n = 0; n < 3; ++n)
+    for (int n = 0; n < 25; ++n)
         test::appendEntry(window.results(), u"r<|>https://r.example/soft/%1.htm"_s.arg(n));
     QListView* list = window.list("ListBox_Title");
     const auto cell = [list](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+    const auto address = [](int row) { return QUrl(u"https://r.example/soft/%1.htm"_s.arg(row)); };
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(2));
     QCOMPARE(list->selectionModel()->selectedIndexes().size(), 3);
     auto* open = window.form.findChild<QAction*>(u"MenuItem_Open"_s);
 
-    // The current line, where the keyboard left it inside the selection.
-    list->selectionModel()->setCurrentIndex(list->model()->index(1, 0), QItemSelectionModel::NoUpdate);
+    // "打开" and Enter on the list: every selected row, in the list's order.
     open->trigger();
-    // A current line outside the selection does not count: the first selected one does.
-    list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Deselect);
-    open->trigger();
+    QCOMPARE(window.desktop->opened, (QList<QUrl>{address(0), address(1), address(2)}));
+    window.desktop->opened.clear();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(window.desktop->opened, (QList<QUrl>{address(0), address(1), address(2)}));
+    window.desktop->opened.clear();
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(window.desktop->opened.size(), 3);
+    // Enter on the list opens rows, never a search.
+    QVERIFY(window.browser->navigations().isEmpty());
+
     // A double click opens the line it lands on: its first click has made that line the selection.
+    window.desktop->opened.clear();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell(2));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell(2));
-    QCOMPARE(window.desktop->opened,
-             (QList<QUrl>{QUrl(u"https://r.example/soft/1.htm"_s), QUrl(u"https://r.example/soft/0.htm"_s),
-                          QUrl(u"https://r.example/soft/2.htm"_s)}));
+    QCOMPARE(window.desktop->opened, QList<QUrl>{address(2)});
+
+    // The whole list selected by mistake opens nothing and says why.
+    window.desktop->opened.clear();
+    list->selectAll();
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(window.desktop->opened.isEmpty());
+    QCOMPARE(window.desktop->messages.size(), 1);
+    QVERIFY(window.desktop->messages.first().contains(u"25"_s));
+}
+
+void TestWindowActions::rowMenuFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+}
+
+void TestWindowActions::rowMenuFromTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Window window;
+    window.showActive();
+    for (int n = 0; n < 3; ++n)
+        test::appendEntry(window.results(), u"r<|>https://r.example/soft/%1.htm"_s.arg(n));
+    QListView* list = window.list("ListBox_Title");
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    // The menu is modal: it is read and closed while it is up.
+    QStringList shown;
+    QPoint where;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions())
+                shown << action->text();
+            where = menu->pos();
+            menu->close();
+        }
+    });
+    QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(shown, (QStringList{u"复制地址"_s, u"打开"_s, u"保存列表..."_s}));
+    // Under the current row.
+    const QRect row = list->visualRect(list->currentIndex());
+    QVERIFY(where.y() >= list->viewport()->mapToGlobal(row.bottomLeft()).y() - 1);
+    QVERIFY(window.desktop->opened.isEmpty());
 }
 
 void TestWindowActions::queueDoubleClickLoadsPage()
@@ -398,8 +516,10 @@ void TestWindowActions::enterInQueryBoxStartsSearch()
 
     QCOMPARE(window.browser->navigations(), QStringList{SearchAddress(u"search.test"_s, u"a中"_s)});
     QVERIFY(!window.searchButton()->isEnabled());
-    // The query is never added to the box's own list.
-    QCOMPARE(window.queryBox()->count(), 0);
+    // The query searched heads the box's list, the history, and the box still shows it.
+    QCOMPARE(window.queryBox()->count(), 1);
+    QCOMPARE(window.queryBox()->itemText(0), u"a中"_s);
+    QCOMPARE(window.queryBox()->currentText(), u"a中"_s);
 
     // The button stays the default one after the focus has moved on.
     window.list("ListBox_Title")->setFocus();

@@ -4,15 +4,39 @@
 
 namespace kestrova::encoding {
 
+namespace {
+
+// Four pointers give a letter and a combining mark, which no index entry can hold.
+struct TwoCodePoints
+{
+    int pointer;
+    char32_t letter;
+    char32_t mark;
+};
+constexpr TwoCodePoints twoCodePoints[] = {
+    {1133, 0x00CA, 0x0304},
+    {1135, 0x00CA, 0x030C},
+    {1164, 0x00EA, 0x0304},
+    {1166, 0x00EA, 0x030C},
+};
+
+const TwoCodePoints* twoCodePointsAt(int pointer)
+{
+    for (const TwoCodePoints& two : twoCodePoints)
+        if (two.pointer == pointer)
+            return &two;
+    return nullptr;
+}
+
+} // namespace
+
 void decodeBig5(QByteArrayView bytes, Utf8Output& out)
 {
     const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size;) {
         const uchar lead = uchar(bytes[i]);
         if (lead < 0x80) {
-            const qsizetype run = asciiRunLength(bytes, i);
-            out.ascii(bytes.sliced(i, run));
-            i += run;
+            i = out.asciiRun(bytes, i);
             continue;
         }
         if (lead == 0x80 || lead == 0xFF) {
@@ -28,30 +52,11 @@ void decodeBig5(QByteArrayView bytes, Utf8Output& out)
         const uchar offset = byte < 0x7F ? 0x40 : 0x62;
         const bool trail = (byte >= 0x40 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xFE);
         const int pointer = trail ? (lead - 0x81) * 157 + (byte - offset) : -1;
-        // Four pointers give a letter and a combining mark.
-        switch (pointer) {
-        case 1133:
-            out.codePoint(0x00CA);
-            out.codePoint(0x0304);
+        if (const TwoCodePoints* two = twoCodePointsAt(pointer)) {
+            out.codePoint(two->letter);
+            out.codePoint(two->mark);
             i += 2;
             continue;
-        case 1135:
-            out.codePoint(0x00CA);
-            out.codePoint(0x030C);
-            i += 2;
-            continue;
-        case 1164:
-            out.codePoint(0x00EA);
-            out.codePoint(0x0304);
-            i += 2;
-            continue;
-        case 1166:
-            out.codePoint(0x00EA);
-            out.codePoint(0x030C);
-            i += 2;
-            continue;
-        default:
-            break;
         }
         if (const char32_t c = index::big5CodePoint(pointer)) {
             out.codePoint(c);

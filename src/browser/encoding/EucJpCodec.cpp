@@ -19,9 +19,7 @@ void decodeEucJp(QByteArrayView bytes, Utf8Output& out)
     for (qsizetype i = 0; i < size;) {
         uchar lead = uchar(bytes[i]);
         if (lead < 0x80) {
-            const qsizetype run = asciiRunLength(bytes, i);
-            out.ascii(bytes.sliced(i, run));
-            i += run;
+            i = out.asciiRun(bytes, i);
             continue;
         }
         if (lead != 0x8E && lead != 0x8F && !inRange(lead, 0xA1, 0xFE)) {

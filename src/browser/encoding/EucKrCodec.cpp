@@ -10,9 +10,7 @@ void decodeEucKr(QByteArrayView bytes, Utf8Output& out)
     for (qsizetype i = 0; i < size;) {
         const uchar lead = uchar(bytes[i]);
         if (lead < 0x80) {
-            const qsizetype run = asciiRunLength(bytes, i);
-            out.ascii(bytes.sliced(i, run));
-            i += run;
+            i = out.asciiRun(bytes, i);
             continue;
         }
         if (lead == 0x80 || lead == 0xFF) {

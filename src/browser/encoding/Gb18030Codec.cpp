@@ -35,9 +35,7 @@ void decodeGb18030(QByteArrayView bytes, Utf8Output& out)
     for (qsizetype i = 0; i < size;) {
         const uchar first = at(i);
         if (first < 0x80) {
-            const qsizetype run = asciiRunLength(bytes, i);
-            out.ascii(bytes.sliced(i, run));
-            i += run;
+            i = out.asciiRun(bytes, i);
             continue;
         }
         if (first == 0x80) {

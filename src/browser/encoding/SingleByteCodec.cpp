@@ -9,9 +9,7 @@ void decodeSingleByte(QByteArrayView bytes, const char16_t* index, Utf8Output& o
     for (qsizetype i = 0; i < bytes.size();) {
         const uchar byte = uchar(bytes[i]);
         if (byte < 0x80) {
-            const qsizetype run = asciiRunLength(bytes, i);
-            out.ascii(bytes.sliced(i, run));
-            i += run;
+            i = out.asciiRun(bytes, i);
             continue;
         }
         if (const char16_t c = index[byte - 0x80])

@@ -13,9 +13,7 @@ void decodeUtf8(QByteArrayView bytes, Utf8Output& out)
         const uchar byte = uchar(bytes[i]);
         if (needed == 0) {
             if (byte < 0x80) {
-                const qsizetype run = asciiRunLength(bytes, i);
-                out.ascii(bytes.sliced(i, run));
-                i += run;
+                i = out.asciiRun(bytes, i);
                 continue;
             }
             ++i;

@@ -44,6 +44,9 @@ public:
             *m_at++ = char(0x80 | (c & 0x3F));
         }
     }
+    // Copies the run of ASCII bytes that starts at `from` (most of a page's markup is ASCII) and returns
+    // where it ends.
+    qsizetype asciiRun(QByteArrayView bytes, qsizetype from);
     // A decoder's error, in the replacement mode every page is decoded in.
     void error() { codePoint(0xFFFD); }
 
@@ -58,7 +61,7 @@ private:
     char* m_at = nullptr;
 };
 
-// How many bytes from `from` on are ASCII: most of a page's markup is, and decoders copy such runs whole.
+// How many bytes from `from` on are ASCII.
 inline qsizetype asciiRunLength(QByteArrayView bytes, qsizetype from)
 {
     qsizetype i = from;
@@ -72,6 +75,13 @@ inline qsizetype asciiRunLength(QByteArrayView bytes, qsizetype from)
     while (i < size && uchar(bytes[i]) < 0x80)
         ++i;
     return i - from;
+}
+
+inline qsizetype Utf8Output::asciiRun(QByteArrayView bytes, qsizetype from)
+{
+    const qsizetype run = asciiRunLength(bytes, from);
+    ascii(bytes.sliced(from, run));
+    return from + run;
 }
 
 } // namespace kestrova::encoding

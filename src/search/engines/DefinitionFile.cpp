@@ -1,5 +1,7 @@
 #include "search/engines/DefinitionFile.h"
 
+#include "search/engines/EngineRegistry.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -266,7 +268,7 @@ std::variant<EngineDefinition, DefinitionRefusal> readDefinition(const QByteArra
 
     if (read.failed()) {
         DefinitionRefusal refusal = read.refusal();
-        if (nameShape.match(d.name).hasMatch())
+        if (nameShape.match(d.name).hasMatch() && d.name != allEngines)
             refusal.name = d.name;
         return refusal;
     }

@@ -45,7 +45,9 @@ EngineRegistry::EngineRegistry(const QString& userFolder)
     if (userFolder.isEmpty())
         return;
     const QDir folder(userFolder);
-    const QStringList files = folder.entryList({u"*.json"_s}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // Folders, pipes and devices named *.json too: each is refused as no regular file, never passed over.
+    const QStringList files = folder.entryList(
+        {u"*.json"_s}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& file : files) {
         const QString path = folder.filePath(file);
         auto read = readDefinitionFile(path);

@@ -117,11 +117,12 @@ QSet<QString> MarkupEngine::resultItemLinks(const WebBrowser& browser) const
     // Every link of every item: what a result points at is never a page of the engine to load.
     const QUrl page(browser.LocationURL());
     QSet<QString> links;
+    // One pass over the page for each kind of item, however many items it lists.
     for (const QString& selector : m_definition.results.items)
-        for (int item = 0, count = browser.elementCount(selector); item < count; ++item)
-            for (const QString& href : browser.elementAttributesWithin(selector, item, u"a"_s, u"href"_s))
-                if (!href.trimmed().isEmpty())
-                    links.insert(ResolveHref(href.trimmed(), page));
+        for (const QList<QStringList>& item : browser.scopedAttributes(selector, u"a"_s, {u"href"_s}))
+            for (const QStringList& link : item)
+                if (const QString href = link.value(0).trimmed(); !href.isEmpty())
+                    links.insert(ResolveHref(href, page));
     return links;
 }
 
