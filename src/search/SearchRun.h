@@ -246,7 +246,7 @@ private:
     // The true addresses behind the engine's redirect links on the page being walked.
     QHash<QString, QString> m_targets;
     // The links inside the result items of the page being walked, which are never pager links.
-    QSet<QString> m_itemLinks;
+    std::optional<QSet<QString>> m_itemLinks; // none until the walk of the page asks for them
     // The engine's page numbers queued in the part under way, so each is asked once.
     QSet<int> m_queuedPageNumbers;
 
