@@ -383,7 +383,9 @@ void SearchRun::walk(const PageRecord& page)
         } catch (const std::exception&) {
             m_targets.clear(); // its redirects are then no rows
         }
-        m_itemLinks.reset(); // read with the page's first pager link, if it has one
+        // Read when the first pager link asks for it: most pages have few such links or none, and a page of
+        // many results is not read twice in one go while the window waits.
+        m_itemLinks.reset();
         m_unwrapped.reset(); // a link read on an earlier document may lead elsewhere on this one
         // The count is read once; every other value comes from the document at the moment it is read.
         const int count = m_browser.linkCount();

@@ -1,5 +1,6 @@
 #include "search/engines/MarkupEngine.h"
 
+#include "browser/HrefResolver.h"
 #include "browser/HtmlLinks.h"
 #include "browser/WebBrowser.h"
 #include "search/EncodeQuery.h"
@@ -115,21 +116,19 @@ QHash<QString, QString> MarkupEngine::trueAddresses(const WebBrowser& browser) c
 QSet<QString> MarkupEngine::resultItemLinks(const WebBrowser& browser) const
 {
     // What a result points at is never a page of the engine to load. Only a link that holds the page
-    // parameter (or hides its target behind click tracking) can ask for one, so only those are kept: the
-    // items' other links cost no parse.
-    const QUrl page(browser.LocationURL());
+    // parameter (or hides its target behind click tracking) can ask for one, so only those are kept.
+    // One resolver for all: the page's address is parsed once, not once for each of the items' links.
+    const HrefResolver resolver(QUrl(browser.LocationURL()), {});
     const QString pageItem = m_definition.pageKey + u'=';
     const bool tracked = m_definition.linkPrimitive == bingClickTracking;
     QSet<QString> links;
-    // One match over the page for each kind of item, however many items it lists.
-    for (const QString& selector : m_definition.results.items) {
-        const QString itemLinks = selector + u" a"_s;
-        for (int link = 0, count = browser.elementCount(itemLinks); link < count; ++link) {
-            const QString href = browser.elementAttribute(itemLinks, link, u"href"_s).trimmed();
-            if (href.contains(pageItem) || (tracked && MayBeEngineRedirect(href)))
-                links.insert(ResolveHref(href, page));
-        }
-    }
+    // One pass over the page for each kind of item, however many items it lists.
+    for (const QString& selector : m_definition.results.items)
+        for (const QList<QStringList>& item : browser.scopedAttributes(selector, u"a"_s, {u"href"_s}))
+            for (const QStringList& link : item)
+                if (const QString href = link.value(0).trimmed();
+                    !href.isEmpty() && (href.contains(pageItem) || (tracked && MayBeEngineRedirect(href))))
+                    links.insert(resolver.resolve(href.toUtf8()));
     return links;
 }
 
