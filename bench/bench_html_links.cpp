@@ -3,7 +3,7 @@
 //   BM_PlainLinks/<n>                 the links of a page of n plain links
 //   BM_EnginePage/<engine>/<n>        a page of n results in the engine's shape: the parse, then every read of
 //                                     its items a run makes (the kind of page, the true addresses, the
-//                                     addresses listed), as the page's harvest does them
+//                                     items' links, the addresses listed), as the page's harvest does them
 //   BM_EngineItems/<engine>/<n>       those reads alone, on the page parsed once
 //   bench_html_links [benchmark flags]      the benchmark
 //   bench_html_links --write-page=<file>    writes the page, for the comparison with other parsers
@@ -79,11 +79,13 @@ BENCHMARK(BM_PlainLinks)->Arg(10)->Arg(1'000)->Arg(50'000)->Unit(benchmark::kMil
 const char* const engines[] = {"bing", "so", "sogou"};
 
 // The reads of one page's items a run makes: what kind of page it is, the true addresses behind its
-// redirects, the addresses it lists.
+// redirects, the links of its items (never pages to load), the addresses it lists.
 qsizetype readItems(const kestrova::EngineProfile& engine, const kestrova::WebBrowser& browser)
 {
     const kestrova::PageKind kind = engine.classify(browser);
     const QHash<QString, QString> targets = engine.trueAddresses(browser);
+    const QSet<QString> itemLinks = engine.resultItemLinks(browser);
+    benchmark::DoNotOptimize(itemLinks.size());
     const QStringList addresses = engine.resultAddresses(browser);
     benchmark::DoNotOptimize(kind);
     benchmark::DoNotOptimize(targets.size());

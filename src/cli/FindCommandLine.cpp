@@ -66,7 +66,7 @@ FindCommandLine::FindCommandLine(QString defaultHost)
       m_urls({u"u"_s, u"urls"_s}, u"Print the addresses only, one a line. Default: off (rows as --format says)."_s),
       m_host(u"host"_s,
              u"Ask this search host instead of each engine's own; every engine of the run asks it. Default: the "
-             "engine's own (%1 for bing)."_s.arg(defaultHost),
+             "engine's own (%1 for %2)."_s.arg(defaultHost, EngineRegistry::instance().defaultName()),
              u"host"_s),
       m_quiet(
           {u"q"_s, u"quiet"_s},

@@ -2,6 +2,7 @@
 
 #include "browser/ChosenBrowser.h"
 #include "cli/RowFormat.h"
+#include "cli/TerminalLine.h"
 #include "search/engines/EngineRegistry.h"
 
 #include <QSettings>
@@ -112,8 +113,11 @@ void FindSession::showActivity(const QString& text)
         return;
     const int total = m_session.run().pagesTotal();
     m_progress = total > 0 ? u"[%1/%2] %3"_s.arg(m_session.run().pagesDone()).arg(total).arg(text) : text;
-    // Written over in place: a run of fifty pages is one line, not a hundred.
-    m_messages.write("\r\x1b[K" + messageLine(m_progress));
+    // Written over in place: a run of fifty pages is one line, not a hundred. A line that wrapped could not
+    // be, so it is cut to the terminal's width (less one column, where some terminals wrap already).
+    const int columns = m_messages.columns();
+    const QString line = u"kestrova-find: "_s + m_progress.simplified();
+    m_messages.write("\r\x1b[K" + FitToColumns(line, columns > 1 ? columns - 1 : 0).toUtf8());
 }
 
 void FindSession::finish(const RunOutcome& outcome)
@@ -154,16 +158,11 @@ void FindSession::clearProgress()
     m_progress.clear();
 }
 
-QByteArray FindSession::messageLine(const QString& text)
-{
-    // Always one line, whatever the text holds.
-    return (u"kestrova-find: "_s + text.simplified()).toUtf8();
-}
-
 void FindSession::say(const QString& text)
 {
     clearProgress();
-    m_messages.write(messageLine(text) + '\n');
+    // Always one line, whatever the text holds.
+    m_messages.write((u"kestrova-find: "_s + text.simplified() + u'\n').toUtf8());
 }
 
 } // namespace kestrova::cli

@@ -57,8 +57,6 @@ private:
     // Takes the progress line off the terminal, so a row or a message can take its place.
     void clearProgress();
 
-    static QByteArray messageLine(const QString& text);
-
     FindOptions m_options;
     LineWriter& m_out;
     LineWriter& m_messages;

@@ -10,6 +10,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -94,6 +95,22 @@ bool LineWriter::isTerminal() const
     return ::_isatty(m_fd) != 0;
 #else
     return ::isatty(m_fd) != 0;
+#endif
+}
+
+int LineWriter::columns() const
+{
+    if (!isTerminal())
+        return 0;
+#ifdef Q_OS_WIN
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(m_fd));
+    if (!::GetConsoleScreenBufferInfo(handle, &info))
+        return 0;
+    return info.srWindow.Right - info.srWindow.Left + 1;
+#else
+    winsize size = {};
+    return ::ioctl(m_fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 #endif
 }
 

@@ -19,6 +19,8 @@ public:
     int error() const { return m_error; }
     // Whether the descriptor is a terminal.
     bool isTerminal() const;
+    // How many columns the terminal has; 0 when it is none or does not say.
+    int columns() const;
 
 private:
     bool writeConsole(const QByteArray& line);

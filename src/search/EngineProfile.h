@@ -20,7 +20,7 @@ class EngineProfile
 {
 public:
     // The most result pages a run loads from an engine, the first included, unless its definition says less.
-    static constexpr int builtPageLimit = 10;
+    static constexpr int defaultPageLimit = 10;
 
     virtual ~EngineProfile() = default;
 
@@ -47,13 +47,13 @@ public:
     // Which result page an address asks for: 1 for the first.
     virtual int pageNumberOf(const QUrl& address) const = 0;
     // The most result pages a run loads from this engine, the first included.
-    virtual int pageLimit() const { return builtPageLimit; }
+    virtual int pageLimit() const { return defaultPageLimit; }
 
     // The true addresses behind the engine's redirect links on the current document: each redirect as the
     // browser serializes a link's href, to the address it leads to, serialized the same way.
     virtual QHash<QString, QString> trueAddresses(const WebBrowser& browser) const;
-    // The links of the current document that stand inside a result item, as the browser serializes their
-    // href: never pager links, whatever they point at.
+    // The links inside the result items of the current document that could ask for a result page, their
+    // href as the browser serializes it: never pager links, whatever they point at.
     virtual QSet<QString> resultItemLinks(const WebBrowser& browser) const;
     // The address the walk sees for a link of the current document (href as the browser gives it): its
     // true address; empty for an engine redirect whose target the page does not tell.

@@ -383,11 +383,9 @@ void SearchRun::walk(const PageRecord& page)
         } catch (const std::exception&) {
             m_targets.clear(); // its redirects are then no rows
         }
-        try {
-            m_itemLinks = m_engine->resultItemLinks(m_browser);
-        } catch (const std::exception&) {
-            m_itemLinks.clear(); // a browser that keeps no outline has no items to tell apart
-        }
+        // Read when the first pager link asks for it: most pages have few such links or none, and a page of
+        // many results is not read twice in one go while the window waits.
+        m_itemLinks.reset();
         m_unwrapped.reset(); // a link read on an earlier document may lead elsewhere on this one
         // The count is read once; every other value comes from the document at the moment it is read.
         const int count = m_browser.linkCount();
@@ -420,8 +418,16 @@ void SearchRun::visitLink(int index, int pageNumber)
 void SearchRun::queuePagerLink(const QString& address)
 {
     // What a result links to is the result's, whatever it points at: only the engine's pager adds pages.
-    // The link's href was read by linkAddress just before: it is the key of what that read stands for.
-    if (m_unwrapped && m_itemLinks.contains(m_unwrapped->first))
+    if (!m_itemLinks) {
+        try {
+            m_itemLinks = m_engine->resultItemLinks(m_browser);
+        } catch (const std::exception&) {
+            m_itemLinks.emplace(); // a browser that keeps no outline has no items to tell apart
+        }
+    }
+    // The links of a result, and the true address behind a result's redirect, are the result's (the href
+    // was read by linkAddress just before).
+    if (m_unwrapped && (m_itemLinks->contains(m_unwrapped->first) || m_targets.contains(m_unwrapped->first)))
         return;
     // Each result page once: links that differ only in a tracking parameter or a fragment ask for the same
     // page, and the page being walked is in already.

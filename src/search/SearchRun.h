@@ -251,8 +251,9 @@ private:
     mutable std::optional<std::pair<QString, QString>> m_unwrapped;
     // The true addresses behind the engine's redirect links on the page being walked.
     QHash<QString, QString> m_targets;
-    // The links inside the result items of the page being walked, which are never pager links.
-    QSet<QString> m_itemLinks;
+    // The links inside the result items of the page being walked, never pages to load; read
+    // once a page, at its first pager link (most pages have none, or are past the first).
+    std::optional<QSet<QString>> m_itemLinks;
     // The engine's page numbers queued in the part under way, so each is asked once.
     QSet<int> m_queuedPageNumbers;
 

@@ -396,7 +396,11 @@ void TForm1::bindSearch(std::unique_ptr<WebBrowser> browser, std::unique_ptr<Pag
     // The list area says when it is empty after a run, or when the filter hides every row.
     connect(&m_filterBox->filter(), &QAbstractItemModel::modelReset, this, &TForm1::showEmptyList);
     connect(&m_filterBox->filter(), &ResultFilter::filterChanged, this, &TForm1::showEmptyList);
-    connect(&m_filterBox->filter(), &QAbstractItemModel::rowsInserted, this, &TForm1::showEmptyList);
+    // Rows that come only ever end what the empty list says: nothing to do for each row of a walk.
+    connect(&m_filterBox->filter(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_ui->ListBox_Title->emptyText().isEmpty())
+            showEmptyList();
+    });
     connect(&m_filterBox->filter(), &QAbstractItemModel::rowsRemoved, this, &TForm1::showEmptyList);
 
     m_ui->Button_Search1->setEnabled(run.searchEnabled());

@@ -67,17 +67,20 @@ bool KeptInIniFile(const QSettings& settings)
 #endif
 }
 
-std::optional<SetAsideSettings> SetAsideUnreadableSettings(const QString& path, QDate today)
+bool SettingsFileReadsBack(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return std::nullopt;
+    if (!QFileInfo(path).isFile())
+        return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return true;
     const QByteArray contents = file.readAll();
-    file.close();
-    if (!hasFormatError(contents) && SettingsReadBack(contents))
+    return !hasFormatError(contents) && SettingsReadBack(contents);
+}
+
+std::optional<SetAsideSettings> SetAsideUnreadableSettings(const QString& path, QDate today)
+{
+    if (SettingsFileReadsBack(path))
         return std::nullopt;
     const QString stem = path + u".unreadable-"_s + today.toString(Qt::ISODate);
     QString target = stem;

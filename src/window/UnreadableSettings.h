@@ -16,6 +16,10 @@ namespace kestrova {
 // fine: QSettings keeps what it does not know.
 bool SettingsReadBack(const QByteArray& contents);
 
+// The same for the file at `path`, QSettings' own verdict included; a file that is missing or cannot be read
+// at all reads back as nothing, which is fine.
+bool SettingsFileReadsBack(const QString& path);
+
 // Whether these settings live in an INI file, the only kind looked at here: on Windows and macOS the
 // native store is the registry or a property list, which Qt reads and writes whole.
 bool KeptInIniFile(const QSettings& settings);

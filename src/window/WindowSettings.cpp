@@ -1,5 +1,7 @@
 #include "window/WindowSettings.h"
 
+#include "window/UnreadableSettings.h"
+
 #include <QDataStream>
 #include <QEvent>
 #include <QGuiApplication>
@@ -32,8 +34,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Close) {
-            if (auto* window = qobject_cast<QWidget*>(watched))
-                settings().setValue(QLatin1StringView(geometryKey), window->saveGeometry());
+            // Never over a file Qt cannot read back (one that could not be set aside at start): the user's
+            // lines in it would be lost.
+            QSettings store = settings();
+            auto* window = qobject_cast<QWidget*>(watched);
+            if (window && (!KeptInIniFile(store) || SettingsFileReadsBack(store.fileName())))
+                store.setValue(QLatin1StringView(geometryKey), window->saveGeometry());
         }
         return QObject::eventFilter(watched, event);
     }

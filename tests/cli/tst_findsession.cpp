@@ -3,6 +3,7 @@
 #include "FakeBrowser.h"
 #include "ManualPageTimer.h"
 #include "cli/FindSession.h"
+#include "cli/TerminalLine.h"
 #include "search/EncodeQuery.h"
 
 #include <QSignalSpy>
@@ -68,6 +69,8 @@ private slots:
     void searchThatCannotStartSaysWhy();
     void progressIsOneLineWrittenOver();
     void interruptedProgressEndsItsLine();
+    void progressFitsTheTerminal_data();
+    void progressFitsTheTerminal();
 };
 
 void TestFindSession::endsAsSoonAsTheLastPageIsWalked_data()
@@ -153,6 +156,31 @@ void TestFindSession::interruptedProgressEndsItsLine()
     find.session->interrupt();
     const QByteArray said = Find::readAll(find.said);
     QVERIFY2(said.startsWith("\r\x1b[K") && said.endsWith('\n') && said.count('\n') == 1, said.constData());
+}
+
+void TestFindSession::progressFitsTheTerminal_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("fits") << u"[1/2] 正在查询..."_s << 20 << u"[1/2] 正在查询..."_s;
+    QTest::newRow("exactly") << u"ab正在"_s << 6 << u"ab正在"_s;
+    // A Chinese character takes two columns: the cut never leaves half of one.
+    QTest::newRow("cut between wide characters") << u"ab正在查询"_s << 6 << u"ab正…"_s;
+    QTest::newRow("cut in ASCII") << u"abcdefgh"_s << 5 << u"abcd…"_s;
+    QTest::newRow("width not known") << u"abcdefgh"_s << 0 << u"abcdefgh"_s;
+}
+
+// A progress line that wrapped could not be written over: it is cut to the terminal's width.
+void TestFindSession::progressFitsTheTerminal()
+{
+    QFETCH(QString, text);
+    QFETCH(int, columns);
+    QFETCH(QString, shown);
+    QCOMPARE(cli::FitToColumns(text, columns), shown);
+    if (columns > 0)
+        QVERIFY(cli::TerminalWidth(cli::FitToColumns(text, columns)) <= columns);
 }
 
 QTEST_GUILESS_MAIN(TestFindSession)

@@ -674,6 +674,10 @@ void TestKestrovaFind::replayPager_data()
         << u"so"_s << u"so/page3.html"_s << so + u"&pn=3"_s << QStringList{soPager.at(0), soPager.at(2), soPager.at(3)};
     // Results whose true address or link is a page of the engine's own are results, not pages to load.
     QTest::newRow("360 results at its own pages") << u"so"_s << u"so/results-own-pages.html"_s << so << soPager;
+    QTest::newRow("bing results at its own pages")
+        << u"bing"_s << u"bing/results-own-pages.html"_s << u"https://cn.bing.com/search?q=kestrova"_s
+        << QStringList{u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=11&FORM=PERE"_s,
+                       u"https://cn.bing.com/search?q=kestrova+%E4%B8%8B%E8%BD%BD&first=21&FORM=PERE"_s};
     QStringList soTen;
     for (int page = 2; page <= 10; ++page)
         soTen << u"https://www.so.com/s?q=kestrova+%E4%B8%8B%E8%BD%BD&pn=%1&psid=5b1e0c6f9a&src=srp_paging&fr=none"_s

@@ -56,6 +56,10 @@ void TestEngineRedirect::unwrap_data()
                                      << chineseTarget;
     QTest::newRow("padding present, percent-encoded")
         << Tracked(u"https://cn.bing.com"_s, chinese + u"%3D%3D"_s) << resultPage << chineseTarget;
+    QTest::newRow("path escaped") << QString(Tracked(u"https://www.bing.com"_s, pc6)).replace(u"/ck/a"_s, u"/%63k/a"_s)
+                                  << resultPage << pc6Target;
+    QTest::newRow("protocol-relative") << QString(Tracked(u"https://www.bing.com"_s, pc6)).mid(6) << resultPage
+                                       << pc6Target;
     QTest::newRow("- and _ in the code") << Tracked(u"https://www.bing.com"_s, dashes) << resultPage << dashesTarget;
     QTest::newRow("relative target, against the page") << Tracked(u"https://www.bing.com"_s, u"a1L3NvZnQvMTIuaHRt"_s)
                                                        << resultPage << u"https://cn.bing.com/soft/12.htm"_s;
@@ -132,6 +136,9 @@ void TestEngineRedirect::unwrap()
     QFETCH(QUrl, page);
     QFETCH(QString, expected);
     QCOMPARE(kestrova::UnwrapEngineRedirect(address, page), expected);
+    // The quick test that spares most links any parse lets every unwrapped one through.
+    if (expected != address)
+        QVERIFY(kestrova::MayBeEngineRedirect(address));
 }
 
 void TestEngineRedirect::targetsReadAsTheBrowserWritesThem_data()

@@ -150,6 +150,10 @@ void EngineRegistryTest::refusedFiles_data()
         << with(u"search"_s, u"/find?k="_s) << u"search"_s << u"an object"_s << u"findo"_s;
     QTest::newRow("search path without its slash")
         << withInner(u"search"_s, u"path"_s, u"find"_s) << u"search.path"_s << u"starting with '/'"_s << u"findo"_s;
+    QTest::newRow("a query key that adds to the query") << withInner(u"search"_s, u"queryKey"_s, u"k&safe=off"_s)
+                                                        << u"search.queryKey"_s << u"letters, digits"_s << u"findo"_s;
+    QTest::newRow("a page key with an escape")
+        << withInner(u"pages"_s, u"key"_s, u"p%3D"_s) << u"pages.key"_s << u"letters, digits"_s << u"findo"_s;
     QTest::newRow("pages from nowhere") << withInner(u"pages"_s, u"from"_s, u"scroll"_s) << u"pages.from"_s
                                         << u"\"pager\", \"built\" or \"both\""_s << u"findo"_s;
     QTest::newRow("page limit past 10") << withInner(u"pages"_s, u"limit"_s, 50) << u"pages.limit"_s << u"1 to 10"_s

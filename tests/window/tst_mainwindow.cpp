@@ -9,8 +9,10 @@
 #include "search/PageTimer.h"
 #include "search/ResultList.h"
 #include "search/SearchSession.h"
+#include "search/StatusLine.h"
 #include "search/UniqueLineList.h"
 #include "window/BuildValues.h"
+#include "window/StatusPanel.h"
 #include "window/Unit1.h"
 
 #include <QAccessible>
@@ -121,6 +123,7 @@ private slots:
     void selectorsAndStatusBarAtStart();
     void hiddenControlsAreNeverReached();
     void tabOrder();
+    void longPanelTextsAreCutWithTheWholeTextAtHand();
     void everyControlHasATooltip();
     void selectorsNamedForWhatTheyChoose_data();
     void selectorsNamedForWhatTheyChoose();
@@ -389,6 +392,34 @@ void TestMainWindow::tabOrder()
     control<QPushButton>(fresh.form, "Button_Search1")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(controlName(QApplication::focusWidget()), u"Button_Stop"_s);
+}
+
+void TestMainWindow::longPanelTextsAreCutWithTheWholeTextAtHand()
+{
+    Window window;
+    window.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    auto* panel0 = control<StatusPanel>(window.form, "StatusBar1Panel0");
+    auto* run = control<StatusPanel>(window.form, "StatusBar1Run");
+    StatusLine& status = window.form.session().status();
+    // A text longer than 180 pixels widens panel 0, up to two fifths of the bar, and the run's panel gives way.
+    status.setActivity(u"查询失败：服务器错误 503"_s, u"https://search.test/\n503"_s);
+    QVERIFY(panel0->width() > 180);
+    QCOMPARE(panel0->text(), u"查询失败：服务器错误 503"_s);
+    QVERIFY(!panel0->geometry().intersects(run->geometry()));
+    // Beyond that it is cut, and the whole text leads the tooltip, before the detail, and is the name.
+    const QString longer = u"查询失败："_s + QString(30, u'长');
+    status.setActivity(longer, u"detail"_s);
+    QVERIFY(panel0->width() <= window.form.width() * 2 / 5 + 1);
+    QVERIFY(panel0->text().endsWith(u'…'));
+    QCOMPARE(panel0->toolTip(), longer + u"\ndetail"_s);
+    QCOMPARE(panel0->accessibleName(), longer);
+    QCOMPARE(panel0->accessibleDescription(), u"detail"_s);
+    // A wider window gives the text its room back.
+    window.form.resize(1600, 700);
+    QTRY_VERIFY(!panel0->isElided());
+    QCOMPARE(panel0->text(), longer);
+    QCOMPARE(panel0->toolTip(), u"detail"_s);
 }
 
 void TestMainWindow::everyControlHasATooltip()

@@ -62,6 +62,7 @@ class TestUnreadableSettings : public QObject
 private slots:
     void readBack_data();
     void readBack();
+    void whatQSettingsWritesReadsBack();
     void setAsideOnce_data();
     void setAsideOnce();
     void nameTaken();
@@ -96,6 +97,27 @@ void TestUnreadableSettings::readBack()
     QFETCH(QByteArray, contents);
     QFETCH(bool, readBack);
     QCOMPARE(SettingsReadBack(contents), readBack);
+}
+
+// Whatever the program stores, written by QSettings itself, is never taken for unreadable.
+void TestUnreadableSettings::whatQSettingsWritesReadsBack()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"Kestrova.conf"_s);
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(u"search/engine"_s, u"sogou"_s);
+        settings.setValue(u"search/history"_s, QStringList{u"C:\\"_s, u"a, b"_s, u"\"quoted\" = x"_s, u"两行\n文字"_s,
+                                                           u"; not a comment"_s, u"[not a section]"_s, u"tab\there"_s});
+        settings.setValue(u"save/shownOnly"_s, true);
+        static const char geometry[] = "\x01\xd9\xd0\xcb\x00\x03\\\n=[";
+        settings.setValue(u"window/geometry"_s, QByteArray(geometry, sizeof geometry - 1));
+        settings.setValue(u"other program/key with spaces"_s, u"末尾\\"_s);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QVERIFY2(SettingsReadBack(contents(path)), contents(path).constData());
+    QVERIFY(!SetAsideUnreadableSettings(path, today));
 }
 
 void TestUnreadableSettings::setAsideOnce_data()

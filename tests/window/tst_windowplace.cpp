@@ -6,6 +6,7 @@
 #include "window/WindowSettings.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -51,6 +52,7 @@ private slots:
     void restored_data();
     void restored();
     void closingStoresThePlace();
+    void closingLeavesAnUnreadableFileAlone();
     void storedFrameIsRead_data();
     void storedFrameIsRead();
 
@@ -122,6 +124,32 @@ void TestWindowPlace::closingStoresThePlace()
     QVERIFY(QTest::qWaitForWindowExposed(again.get()));
     QTRY_COMPARE(again->frameGeometry(), frame);
     QCOMPARE(again->geometry(), inside);
+}
+
+// A settings file Qt cannot read back (one the window could not set aside) is never written over at close.
+void TestWindowPlace::closingLeavesAnUnreadableFileAlone()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps these settings in the registry");
+#endif
+    const QString path = store().fileName();
+    const QByteArray mine = "[window\nmy notes: where the window was\n"_ba;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(mine), qint64(mine.size()));
+    }
+    {
+        auto form = newWindow();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->close();
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), mine);
+    file.close();
+    QVERIFY(QFile::remove(path));
 }
 
 void TestWindowPlace::storedFrameIsRead_data()

@@ -95,6 +95,16 @@ bool CannotBeRedirect(QStringView address)
 
 } // namespace
 
+bool MayBeEngineRedirect(QStringView address)
+{
+    if (address.contains(u"/ck/"))
+        return true;
+    // What resolving an href can turn into "/ck/" (an escape, a backslash, a tab or line break it drops)
+    // is taken as maybe one too; any other text cannot become that path.
+    return std::any_of(address.begin(), address.end(),
+                       [](QChar c) { return c == u'%' || c == u'\\' || c.unicode() < 0x20; });
+}
+
 QString UnwrapEngineRedirect(const QString& address, const QUrl& pageAddress)
 {
     if (CannotBeRedirect(address))

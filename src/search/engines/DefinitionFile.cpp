@@ -1,6 +1,6 @@
 #include "search/engines/DefinitionFile.h"
 
-#include "search/engines/EngineRegistry.h"
+#include "search/EngineProfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -138,6 +138,13 @@ bool isHost(const QString& host)
            address.path() == u"/"_s && !address.hasQuery() && !address.hasFragment();
 }
 
+// A query item's key that stands in an address as written: no escape, no '&', '=' or '#' to change the query.
+bool isQueryKey(const QString& key)
+{
+    static const QRegularExpression shape(u"^[A-Za-z0-9_.~-]{1,64}$"_s);
+    return shape.match(key).hasMatch();
+}
+
 bool isPath(const QString& path)
 {
     return path.startsWith(u'/') && !path.contains(u'?') && !path.contains(u'#') && !path.contains(u' ');
@@ -162,7 +169,7 @@ std::variant<EngineDefinition, DefinitionRefusal> readDefinition(const QByteArra
     EngineDefinition d;
     d.name = read.text(root, {}, u"name"_s, true);
     static const QRegularExpression nameShape(u"^[a-z0-9][a-z0-9_-]{0,31}$"_s);
-    if (!read.failed() && (!nameShape.match(d.name).hasMatch() || d.name == u"all"_s))
+    if (!read.failed() && (!nameShape.match(d.name).hasMatch() || d.name == allEngines))
         read.refuse(u"name"_s, u"must be 1 to 32 small letters, digits, '-' or '_', and not \"all\""_s);
     d.displayName = read.text(root, {}, u"displayName"_s, true).trimmed();
     if (!read.failed() && d.displayName.isEmpty())
@@ -184,15 +191,15 @@ std::variant<EngineDefinition, DefinitionRefusal> readDefinition(const QByteArra
     if (!read.failed() && !isPath(d.searchPath))
         read.refuse(u"search.path"_s, u"must be a path starting with '/'"_s);
     d.queryKey = read.text(search, u"search"_s, u"queryKey"_s, true);
-    if (!read.failed() && d.queryKey.isEmpty())
-        read.refuse(u"search.queryKey"_s, u"must not be empty"_s);
+    if (!read.failed() && !isQueryKey(d.queryKey))
+        read.refuse(u"search.queryKey"_s, u"must be 1 to 64 letters, digits, '_', '.', '~' or '-'"_s);
 
     const QJsonObject pages =
         read.object(root, {}, u"pages"_s, true,
                     {u"key"_s, u"firstValue"_s, u"step"_s, u"from"_s, u"limit"_s, u"pagerPath"_s, u"pagerText"_s});
     d.pageKey = read.text(pages, u"pages"_s, u"key"_s, true);
-    if (!read.failed() && d.pageKey.isEmpty())
-        read.refuse(u"pages.key"_s, u"must not be empty"_s);
+    if (!read.failed() && !isQueryKey(d.pageKey))
+        read.refuse(u"pages.key"_s, u"must be 1 to 64 letters, digits, '_', '.', '~' or '-'"_s);
     d.firstValue = read.number(pages, u"pages"_s, u"firstValue"_s, 1, 0, 1'000'000);
     d.valueStep = read.number(pages, u"pages"_s, u"step"_s, 1, 1, 1'000'000);
     const QString from = read.text(pages, u"pages"_s, u"from"_s, true);
@@ -204,7 +211,8 @@ std::variant<EngineDefinition, DefinitionRefusal> readDefinition(const QByteArra
         d.pages = PageSource::Both;
     else
         read.refuse(u"pages.from"_s, u"must be \"pager\", \"built\" or \"both\""_s);
-    d.pageLimit = read.number(pages, u"pages"_s, u"limit"_s, 10, 1, 10);
+    d.pageLimit =
+        read.number(pages, u"pages"_s, u"limit"_s, EngineProfile::defaultPageLimit, 1, EngineProfile::defaultPageLimit);
     d.pagerPath = read.text(pages, u"pages"_s, u"pagerPath"_s, false);
     if (!read.failed() && !d.pagerPath.isEmpty() && !isPath(d.pagerPath))
         read.refuse(u"pages.pagerPath"_s, u"must be empty or a path starting with '/'"_s);

@@ -32,7 +32,7 @@ struct EngineDefinition
     PageSource pages = PageSource::Pager;
     QString pagerPath;  // the path of a pager link; empty for any path on the page's host
     QString pagerText;  // a text a pager link's address holds, as written; empty for none
-    int pageLimit = 10; // result pages loaded at most, the first included
+    int pageLimit = 10; // result pages loaded at most, the first included (EngineProfile::defaultPageLimit)
 
     ResultItemMarkup results;
     bool itemsAloneAreResults = false; // an item with no title link still makes a page of results
@@ -50,6 +50,9 @@ struct EngineDefinition
     QString counterPrimitive; // "bingResultCounter", or empty
     QString counterSelector;
 };
+
+// The choice that runs every engine in turn: no engine may take its name.
+inline constexpr QStringView allEngines = u"all";
 
 // The primitives a definition may name.
 inline constexpr QStringView bingClickTracking = u"bingClickTracking";

@@ -61,7 +61,4 @@ private:
     QList<DefinitionRefusal> m_refused;
 };
 
-// The choice that runs every engine in turn.
-inline constexpr QStringView allEngines = u"all";
-
 } // namespace kestrova

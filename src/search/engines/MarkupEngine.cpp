@@ -1,5 +1,6 @@
 #include "search/engines/MarkupEngine.h"
 
+#include "browser/HrefResolver.h"
 #include "browser/HtmlLinks.h"
 #include "browser/WebBrowser.h"
 #include "search/EncodeQuery.h"
@@ -114,15 +115,20 @@ QHash<QString, QString> MarkupEngine::trueAddresses(const WebBrowser& browser) c
 
 QSet<QString> MarkupEngine::resultItemLinks(const WebBrowser& browser) const
 {
-    // Every link of every item: what a result points at is never a page of the engine to load.
-    const QUrl page(browser.LocationURL());
+    // What a result points at is never a page of the engine to load. Only a link that holds the page
+    // parameter (or hides its target behind click tracking) can ask for one, so only those are kept.
+    // One resolver for all: the page's address is parsed once, not once for each of the items' links.
+    const HrefResolver resolver(QUrl(browser.LocationURL()), {});
+    const QString pageItem = m_definition.pageKey + u'=';
+    const bool tracked = m_definition.linkPrimitive == bingClickTracking;
     QSet<QString> links;
     // One pass over the page for each kind of item, however many items it lists.
     for (const QString& selector : m_definition.results.items)
         for (const QList<QStringList>& item : browser.scopedAttributes(selector, u"a"_s, {u"href"_s}))
             for (const QStringList& link : item)
-                if (const QString href = link.value(0).trimmed(); !href.isEmpty())
-                    links.insert(ResolveHref(href, page));
+                if (const QString href = link.value(0).trimmed();
+                    !href.isEmpty() && (href.contains(pageItem) || (tracked && MayBeEngineRedirect(href))))
+                    links.insert(resolver.resolve(href.toUtf8()));
     return links;
 }
 
