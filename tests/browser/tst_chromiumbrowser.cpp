@@ -119,11 +119,18 @@ void TestChromiumBrowser::scriptNeverGetsPast()
     QVERIFY2(errors.isEmpty(), errors.isEmpty() ? "" : qPrintable(errors.at(0).at(1).value<NavigateFailure>().detail));
     QCOMPARE(browser.LocationURL(), address);
     QVERIFY(rows(browser).contains(u"这一页留下<|>"_s + server.url(u"/soft/stays.htm"_s).toString()));
-    QStringList what;
-    for (const QList<QVariant>& call : refused)
-        what << call.at(0).toString();
-    QCOMPARE(what.count(u"dialog"_s), 3);
-    QVERIFY2(what.count(u"navigation"_s) >= 4, qPrintable(what.join(u", "_s)));
+    const auto refusals = [&] {
+        QStringList what;
+        for (const QList<QVariant>& call : refused)
+            what << call.at(0).toString();
+        return what;
+    };
+    // A dialog holds the script until it is dismissed, so each of the three is met.
+    QTRY_COMPARE_WITH_TIMEOUT(refusals().count(u"dialog"_s), 3, 30'000);
+    // Jumps 20 ms apart may supersede one another inside the page before the browser is asked, so how many
+    // reach it depends on the machine's load; that they are refused when they do, and that none gets through
+    // (the checks below), does not.
+    QTRY_VERIFY2_WITH_TIMEOUT(refusals().count(u"navigation"_s) >= 1, qPrintable(refusals().join(u", "_s)), 30'000);
 
     // The page asked for is still the one shown, and the browser holds it alone.
     int pages = 0;
