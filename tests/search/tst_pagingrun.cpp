@@ -507,7 +507,7 @@ void TestPagingRun::statusSaysWhereTheRunStands()
     QCOMPARE(h.status.runText(), u"正在载入 Bing 第1页"_s);
     h.browser.finishNavigation();
     QCOMPARE(h.status.runText(), u"等待载入 Bing 第2页 / 共2页"_s);
-    QCOMPARE(h.status.activity(), done()); // panel 0 keeps the Part's words between pages
+    QCOMPARE(h.status.activity(), done()); // panel 0 keeps its words between pages
     h.timer.advance(3000);
     QCOMPARE(h.status.runText(), u"正在载入 Bing 第2页 / 共2页"_s);
     h.browser.failNavigation({NavigateFailure::Kind::Timeout, 0, {}});
