@@ -5,8 +5,9 @@ set -uo pipefail
 
 declare -A groups=(
     [build]="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libmodest-dev libicu-dev libfontconfig-dev"
-    # The window: Qt's platform plugins, xdg-open, Chinese faces (a serif and a sans) and Qt's own Chinese texts.
-    [run]="qt6-qpa-plugins xdg-utils fonts-noto-cjk fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n"
+    # The window: Qt's platform plugins, xdg-open, the system's Chromium (the hidden browser that runs the
+    # engines' scripts), Chinese faces (a serif and a sans) and Qt's own Chinese texts.
+    [run]="qt6-qpa-plugins xdg-utils chromium fonts-noto-cjk fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n"
     [test]="zlib1g-dev python3 chromium libnss3-tools qt6-qpa-plugins fonts-arphic-uming fonts-wqy-microhei libbenchmark-dev clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file groff-base man-db"
     [tools]="xvfb xauth xdotool chromium python3 python3-lxml python3-bs4"
     # The Windows build: the cross compiler (posix threads), Debian's source tools, Wine and NSIS.
