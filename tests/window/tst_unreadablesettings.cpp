@@ -193,7 +193,7 @@ void TestUnreadableSettings::leftAlone()
     QVERIFY(!SetAsideUnreadableSettings(path, today));
     {
         Window window(path);
-        QTest::qWait(0);
+        QCoreApplication::processEvents(); // a message the start posted is delivered by now
         QCOMPARE(window.desktop->messages, QStringList());
         QCOMPARE(control<QComboBox>(window.form, "ComboBox_Engine")->currentText(),
                  contents.contains("sogou") ? u"搜狗"_s
@@ -233,7 +233,7 @@ void TestUnreadableSettings::windowSaysSoOnce()
     QCOMPARE(written.value(u"search/engine"_s).toString(), u"so"_s);
 
     Window again(path);
-    QTest::qWait(0);
+    QCoreApplication::processEvents(); // a message the start posted is delivered by now
     QCOMPARE(again.desktop->messages, QStringList());
     QCOMPARE(control<QComboBox>(again.form, "ComboBox_Engine")->currentText(), u"360搜索"_s);
     QCOMPARE(QDir(folder.path()).entryList({u"Kestrova.conf.unreadable-*"_s}).size(), 1);

@@ -92,7 +92,7 @@ void TestUserEngines::refusedFileSaidAtStart()
     QVERIFY(recorded.messages.first().contains(u"not JSON"_s));
     QVERIFY(!recorded.messages.first().contains(u"findo.json"_s));
     QVERIFY(control<QLabel>(form, "StatusBar1Panel1")->toolTip().contains(path));
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // a second message would have been posted by now
     QCOMPARE(recorded.messages.size(), 1);
 }
 
